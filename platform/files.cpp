@@ -1,0 +1,60 @@
+// File services over the operating system.
+#include "platform/files.h"
+
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+std::int64_t FileLength(const char* path) {
+  struct stat st;
+  if (path == nullptr || ::stat(path, &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+bool FileExists(const char* path) {
+  struct stat st;
+  return path != nullptr && ::stat(path, &st) == 0;
+}
+
+bool IsDirectory(const char* path) {
+  struct stat st;
+  return path != nullptr && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string CurrentDirectory() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) return std::string();
+  return buf;
+}
+
+bool SetCurrentDirectory(const char* path) { return path != nullptr && ::chdir(path) == 0; }
+
+bool SameFile(const char* a, const char* b) {
+  struct stat sa, sb;
+  if (a == nullptr || b == nullptr || ::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string DirectoryPart(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string JoinPath(const std::string& base, const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::string b = base.empty() ? CurrentDirectory() : base;
+  if (!b.empty() && b.back() != '/') b += '/';
+  return b + path;
+}
+
+std::string ProgramDirectory() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "./";
+  buf[n] = 0;
+  return DirectoryPart(buf);
+}
+
+}  // namespace platform

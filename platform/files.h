@@ -1,0 +1,27 @@
+// File services: lengths, the current directory, identity of two paths.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// The length in bytes of the file at `path`, or -1 when it cannot be learnt.
+std::int64_t FileLength(const char* path);
+bool FileExists(const char* path);       // anything at all at that path
+bool IsDirectory(const char* path);
+// The current working directory, or "" when it cannot be read.
+std::string CurrentDirectory();
+bool SetCurrentDirectory(const char* path);
+// True when both paths name the same existing file (same device and inode).
+bool SameFile(const char* a, const char* b);
+// The directory part of a path ("" for a bare name), with its trailing '/'.
+std::string DirectoryPart(const std::string& path);
+// `path` made absolute against `base` (the current directory when empty).
+std::string JoinPath(const std::string& base, const std::string& path);
+// The directory of the running program, with its trailing '/'.
+std::string ProgramDirectory();
+// Where FindHelpFile looks for a help file given by name alone.
+std::string FindHelpFile(const char* name);
+
+}  // namespace platform

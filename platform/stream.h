@@ -1,0 +1,89 @@
+// Buffered byte streams, the standard library's FILE for this application.
+//
+// Modes: "rb" reads bytes as stored; "wb" writes bytes as given; "w" writes
+// text, each LF reaching the file as CR LF (this platform's C library does not
+// translate line ends, so the stream does it). Byte access is inline: a
+// compare and a pointer step, with no call, lock or virtual dispatch per byte.
+//
+// A stream opened for writing writes a temporary file beside its target;
+// StreamClose renames it over the target only when every byte reached the
+// disk, so a failed job never leaves half a file under the target's name and
+// an existing file of that name survives it. StreamDiscard drops the
+// temporary file instead.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct Stream {
+  unsigned char* pos;    // next byte to read, or next free byte to write
+  unsigned char* limit;  // end of the valid bytes (reading) or of the buffer (writing)
+  unsigned char* buffer;
+  std::size_t capacity;
+  int fd;
+  bool writing;
+  bool text;        // "w": LF becomes CR LF
+  bool atEnd;       // a read met the end of the file
+  bool failed;      // a read or a write failed
+  std::int64_t bufferOffset;  // file offset of buffer[0]
+  std::string targetPath;     // writing: the final name
+  std::string tempPath;       // writing: the temporary file beside it
+};
+
+constexpr int kEndOfStream = -1;
+
+// Gives null when the file cannot be opened (for writing: when its directory
+// is missing or not writable, or the target is a directory).
+Stream* StreamOpen(const char* path, const char* mode);
+// Reading: closes. Writing: flushes, and renames the temporary file over the
+// target. Gives false when any read or write of the stream failed, in which
+// case a written stream's temporary file is removed and the target untouched.
+bool StreamClose(Stream* s);
+// Writing: removes the temporary file and leaves the target as it was.
+void StreamDiscard(Stream* s);
+
+int StreamRefill(Stream* s);        // slow path of StreamGetc
+void StreamFlushPut(Stream* s, int c);  // slow path of StreamPutc
+bool StreamFlush(Stream* s);
+
+inline int StreamGetc(Stream* s) {
+  if (s->pos < s->limit) return *s->pos++;
+  return StreamRefill(s);
+}
+
+inline void StreamPutByte(Stream* s, int c) {
+  if (s->pos < s->limit) {
+    *s->pos++ = static_cast<unsigned char>(c);
+    return;
+  }
+  StreamFlushPut(s, c);
+}
+
+inline void StreamPutc(Stream* s, int c) {
+  if (s->text && c == '\n') StreamPutByte(s, '\r');
+  StreamPutByte(s, c);
+}
+
+void StreamWrite(Stream* s, const void* data, std::size_t n);  // through the text rule
+void StreamPuts(Stream* s, const char* text);
+
+// Reading: up to `max` bytes, through the first LF (kept), into `buffer`,
+// terminated with a NUL. Gives the count stored; 0 at the end of the file or
+// on a read error (the buffer is then left as it was).
+std::size_t StreamReadLine(Stream* s, char* buffer, std::size_t max);
+
+// Bytes before the next read; may be 0 while more remain in the file.
+inline std::size_t StreamBuffered(const Stream* s) { return static_cast<std::size_t>(s->limit - s->pos); }
+
+std::int64_t StreamTell(const Stream* s);
+bool StreamSeek(Stream* s, std::int64_t position);
+inline bool StreamFailed(const Stream* s) { return s->failed; }
+inline bool StreamAtEnd(const Stream* s) { return s->atEnd; }
+
+// The buffer size of every stream; large enough that a refill is rare.
+constexpr std::size_t kStreamBufferSize = 256 * 1024;
+
+}  // namespace platform

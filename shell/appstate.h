@@ -1,0 +1,76 @@
+// The one application-wide record of all state that outlives a single call.
+//
+// Every routine of the application reads and writes these fields directly.
+// Widths are those of the original design; a few counters are wider where the
+// design leaves the choice to us (noted at the field).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/api.h"
+
+using platform::Stream;
+
+// Paths are held whole: this platform's paths run to 4095 bytes, and a path
+// cut to the 255 bytes of the original desktop would name another file.
+constexpr int kPathSize = 4096;
+constexpr int kDirSize = 165;      // a directory text holds at most 164 characters
+constexpr int kMessageSize = 128;  // a message loaded from the string table
+constexpr int kTitleSize = 9 + kPathSize;  // "encoding " or "decoding " and a whole file name
+constexpr int kLineSize = 80;      // a line read by ReadLine: 79 bytes and the NUL
+
+struct AppState {
+  // Job control.
+  char currentFile[kPathSize];
+  WORD jobBusy;
+  WORD inputDone;
+  WORD inputOpen;
+  WORD partEnded;
+
+  // Progress. `bytesPerStep` is the input length / 302. Inputs of 302 * 65536
+  // bytes and more do not fit 16 bits, so both step counters are 32 bits wide:
+  // the bar then still steps in proportion to the input.
+  std::uint32_t bytesPerStep;
+  std::uint32_t stepCounter;
+  std::int16_t progressSteps;  // 0 to 296
+  WORD pumpCounter;            // 0 to 99
+
+  // Settings.
+  WORD autoClose;
+  WORD autoDecode;
+  char encInputDir[kDirSize];
+  char encOutputDir[kDirSize];
+  char decInputDir[kDirSize];
+  char decOutputDir[kDirSize];
+  WORD encInputDirEmpty;
+  WORD encOutputDirEmpty;
+  WORD decInputDirEmpty;
+  WORD decOutputDirEmpty;
+  WORD dirDialogMode;  // 1: the decoding pair, 0: the encoding pair
+
+  // Decoder scan state.
+  WORD detectedType;
+  WORD linesScanned;
+  WORD nameFound;
+
+  // Streams and the bit accumulator.
+  Stream* decodeIn;
+  Stream* decodeOut;
+  Stream* encodeIn;
+  Stream* encodeOut;
+  std::uint32_t bitBuffer;
+  std::int16_t bitCount;
+  WORD bitBufferReady;
+  WORD outputColumn;
+
+  // Platform handles and text buffers.
+  HINSTANCE hInstance;
+  HWND hMainWnd;
+  char titleText[kTitleSize];
+  char messageText[kMessageSize];
+};
+
+extern AppState appState;
+
+// Every field 0 and every text empty, as at start-up.
+void ResetAppState();

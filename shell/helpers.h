@@ -1,0 +1,40 @@
+// Small routines that the shell, the encoder and the decoder share.
+#pragma once
+
+#include <string>
+
+#include "shell/appstate.h"
+
+// Splits a path into drive ("C:" or empty), directory (through its last
+// separator), name and extension (from the last '.' after the directory, dot
+// included). Both '/' and '\' separate directories on this platform. The
+// drive buffer holds 4 bytes, the others kPathSize; no part is longer than
+// the path.
+void SplitPath(const char* path, char* drive, char* dir, char* name, char* ext);
+
+// One line of at most 79 bytes from `in`, through its LF, into an 80-byte
+// buffer. False at the end of the file or on a read error (the buffer is then
+// left as it was).
+bool ReadLine(char* buffer, Stream* in);
+
+// The drive and directory of a path; empty for a bare file name.
+std::string DirectoryOfPath(const char* path);
+
+// True when the file is to be decoded: its extension is .txt, .b64 or .enc in
+// any letter case.
+bool IsEncodedFileName(const char* path);
+
+// Lets at most one pending window message through, without waiting.
+void PumpMessages();
+
+// Counts one input unit: a message is let through every 100 units and the bar
+// steps every `bytesPerStep` units.
+void AdvanceProgress();
+
+// The title reads `verb` and `fileName` while a job writes its output.
+void SetJobTitle(const char* verb, const char* fileName);
+// The title reads "Ondrix" again and the window is repainted with erasing.
+void RestoreTitle();
+
+// Copies `src` into a buffer of `size` bytes, cut to fit and terminated.
+void CopyText(char* dst, const char* src, std::size_t size);

@@ -1,0 +1,64 @@
+// Splitting paths, and the extensions that mark a file to be decoded.
+#include <cstring>
+
+#include "shell/helpers.h"
+
+namespace {
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+}  // namespace
+
+void SplitPath(const char* path, char* drive, char* dir, char* name, char* ext) {
+  drive[0] = dir[0] = name[0] = ext[0] = 0;
+  if (path == nullptr) return;
+  std::size_t len = std::strlen(path);
+  if (len > kPathSize - 1) len = kPathSize - 1;
+  std::size_t start = 0;
+  if (len >= 2 && path[1] == ':') {
+    drive[0] = path[0];
+    drive[1] = ':';
+    drive[2] = 0;
+    start = 2;
+  }
+  std::size_t dirEnd = start;  // one past the last separator
+  for (std::size_t i = start; i < len; ++i)
+    if (IsSeparator(path[i])) dirEnd = i + 1;
+  std::memcpy(dir, path + start, dirEnd - start);
+  dir[dirEnd - start] = 0;
+  std::size_t extStart = len;
+  for (std::size_t i = len; i > dirEnd; --i) {
+    if (path[i - 1] == '.') {
+      extStart = i - 1;
+      break;
+    }
+  }
+  std::memcpy(name, path + dirEnd, extStart - dirEnd);
+  name[extStart - dirEnd] = 0;
+  std::memcpy(ext, path + extStart, len - extStart);
+  ext[len - extStart] = 0;
+}
+
+std::string DirectoryOfPath(const char* path) {
+  char drive[4], dir[kPathSize], name[kPathSize], ext[kPathSize];
+  SplitPath(path, drive, dir, name, ext);
+  return std::string(drive) + dir;
+}
+
+bool IsEncodedFileName(const char* path) {
+  char drive[4], dir[kPathSize], name[kPathSize], ext[kPathSize];
+  SplitPath(path, drive, dir, name, ext);
+  if (std::strlen(ext) != 4) return false;
+  char lower[5];
+  for (int i = 0; i < 5; ++i) {
+    char c = ext[i];
+    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  }
+  return std::strcmp(lower, ".txt") == 0 || std::strcmp(lower, ".b64") == 0 || std::strcmp(lower, ".enc") == 0;
+}
+
+void CopyText(char* dst, const char* src, std::size_t size) {
+  if (size == 0) return;
+  std::size_t n = src ? std::strlen(src) : 0;
+  if (n > size - 1) n = size - 1;
+  if (n > 0) std::memmove(dst, src, n);
+  dst[n] = 0;
+}

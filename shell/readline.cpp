@@ -1,0 +1,5 @@
+#include "shell/helpers.h"
+
+bool ReadLine(char* buffer, Stream* in) {
+  return platform::StreamReadLine(in, buffer, kLineSize - 1) != 0;
+}
