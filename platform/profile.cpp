@@ -1,0 +1,329 @@
+// Private profile (INI) files in the user's configuration directory.
+//
+// Reading takes the file line by line with a bounded line length, so a file
+// of binary garbage or of many megabytes costs time in proportion to its size
+// and never more memory than one line. Writing edits the one line concerned
+// and keeps every other byte of the file, then replaces the file whole
+// through a temporary file and a rename.
+#include "platform/profile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Lines longer than this are read as their first kMaxLine bytes; no key the
+// application writes comes near it.
+constexpr std::size_t kMaxLine = 8192;
+// A file larger than this is not rewritten: it is not a settings file.
+constexpr long long kMaxRewrite = 64LL * 1024 * 1024;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string Trim(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+bool SameName(const std::string& a, const char* b) {
+  std::size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// What one line of an INI file says.
+enum class LineKind { Other, Section, Entry };
+struct ParsedLine {
+  LineKind kind = LineKind::Other;
+  std::string name;   // the section's or the key's name, trimmed
+  std::string value;  // an entry's value, trimmed and unquoted
+};
+
+ParsedLine Parse(const std::string& raw) {
+  ParsedLine p;
+  std::string line = Trim(raw);
+  if (line.empty() || line[0] == ';' || line[0] == '#') return p;
+  if (line[0] == '[') {
+    std::size_t close = line.find(']');
+    if (close == std::string::npos) return p;
+    p.kind = LineKind::Section;
+    p.name = Trim(line.substr(1, close - 1));
+    return p;
+  }
+  std::size_t eq = line.find('=');
+  if (eq == std::string::npos) return p;
+  p.kind = LineKind::Entry;
+  p.name = Trim(line.substr(0, eq));
+  p.value = Trim(line.substr(eq + 1));
+  // A value written with blanks at either end is kept in double quotes.
+  if (p.value.size() >= 2 && p.value.front() == '"' && p.value.back() == '"')
+    p.value = p.value.substr(1, p.value.size() - 2);
+  return p;
+}
+
+// Reads the next line (without its LF) into `line`, at most kMaxLine bytes of
+// it; the rest of a longer line is skipped. False at the end of the file.
+bool NextLine(std::FILE* f, std::string* line) {
+  line->clear();
+  int c = std::getc(f);
+  if (c == EOF) return false;
+  while (c != EOF && c != '\n') {
+    if (line->size() < kMaxLine) line->push_back(static_cast<char>(c));
+    c = std::getc(f);
+  }
+  return true;
+}
+
+// Finds the value of `key` in `section`; false when the file, the section or
+// the key is missing. The first entry of that name wins.
+bool Lookup(const char* section, const char* key, const char* fileName, std::string* value) {
+  if (section == nullptr || key == nullptr) return false;
+  std::string path = platform::ProfilePath(fileName);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;  // a pipe would block
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  bool inSection = false, found = false;
+  std::string line;
+  while (!found && NextLine(f, &line)) {
+    ParsedLine p = Parse(line);
+    if (p.kind == LineKind::Section) inSection = SameName(p.name, section);
+    else if (p.kind == LineKind::Entry && inSection && SameName(p.name, key)) {
+      *value = p.value;
+      found = true;
+    }
+  }
+  std::fclose(f);
+  return found;
+}
+
+bool MakeDirectories(const std::string& dir) {
+  if (dir.empty()) return true;
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  std::size_t slash = dir.find_last_of('/', dir.size() > 1 ? dir.size() - 2 : 0);
+  if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash))) return false;
+  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool ReadWhole(const std::string& path, std::string* bytes) {
+  bytes->clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT;  // a missing file is an empty one
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxRewrite;
+  char buf[65536];
+  while (ok) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes->append(buf, static_cast<std::size_t>(n));
+    if (static_cast<long long>(bytes->size()) > kMaxRewrite) ok = false;
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Writes `bytes` to a temporary file beside `path` and renames it over
+// `path`, keeping the old file's permissions.
+bool ReplaceFile(const std::string& path, const std::string& bytes) {
+  std::string tmpl = path + ".XXXXXX";
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  bool ok = true;
+  while (ok && left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+  if (ok) ok = ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok) ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(tmpl.c_str());
+  return ok;
+}
+
+// The entry line for `key` and `value`, quoting a value that a reader would
+// otherwise trim or unquote.
+std::string EntryLine(const char* key, const std::string& value) {
+  bool quote = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
+                                  (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
+  return std::string(key) + "=" + (quote ? "\"" + value + "\"" : value);
+}
+
+struct RawLine {
+  std::size_t begin;  // offset of the line's first byte
+  std::size_t end;    // offset just past its content (before CR LF or LF)
+  std::size_t next;   // offset of the next line
+};
+
+std::vector<RawLine> SplitLines(const std::string& text) {
+  std::vector<RawLine> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t lf = text.find('\n', pos);
+    std::size_t next = lf == std::string::npos ? text.size() : lf + 1;
+    std::size_t end = lf == std::string::npos ? text.size() : lf;
+    if (end > pos && text[end - 1] == '\r') --end;
+    lines.push_back({pos, end, next});
+    pos = next;
+  }
+  return lines;
+}
+
+// The file's text with the entry set (value non-null) or removed (null), or
+// the whole section removed (key null).
+std::string Edit(const std::string& text, const char* section, const char* key, const char* value) {
+  std::vector<RawLine> lines = SplitLines(text);
+  std::string eol = "\n";
+  if (!lines.empty() && lines[0].next - lines[0].end == 2) eol = "\r\n";
+
+  long sectionLine = -1;   // the first header of the section
+  long lastContent = -1;   // the section's last non-blank line
+  long keyLine = -1;
+  std::vector<std::pair<std::size_t, std::size_t>> cut;  // byte ranges to remove
+  bool inSection = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string raw = text.substr(lines[i].begin, lines[i].end - lines[i].begin);
+    if (raw.size() > kMaxLine) raw.resize(kMaxLine);
+    ParsedLine p = Parse(raw);
+    if (p.kind == LineKind::Section) {
+      inSection = SameName(p.name, section);
+      if (inSection && sectionLine < 0) sectionLine = static_cast<long>(i);
+      if (inSection) lastContent = static_cast<long>(i);
+      if (inSection && key == nullptr) cut.push_back({lines[i].begin, lines[i].next});
+      continue;
+    }
+    if (!inSection) continue;
+    if (key == nullptr) {
+      cut.push_back({lines[i].begin, lines[i].next});
+      continue;
+    }
+    if (!Trim(raw).empty()) lastContent = static_cast<long>(i);
+    if (p.kind == LineKind::Entry && SameName(p.name, key) && keyLine < 0) keyLine = static_cast<long>(i);
+  }
+
+  if (key == nullptr) {
+    std::string out;
+    std::size_t pos = 0;
+    for (auto& c : cut) {
+      out.append(text, pos, c.first - pos);
+      pos = c.second;
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+  }
+  if (keyLine >= 0) {
+    const RawLine& l = lines[static_cast<std::size_t>(keyLine)];
+    if (value == nullptr) return text.substr(0, l.begin) + text.substr(l.next);
+    return text.substr(0, l.begin) + EntryLine(key, value) + text.substr(l.end);
+  }
+  if (value == nullptr) return text;
+  std::string entry = EntryLine(key, value) + eol;
+  if (sectionLine >= 0) {
+    const RawLine& l = lines[static_cast<std::size_t>(lastContent)];
+    std::string before = text.substr(0, l.next);
+    if (l.next == l.end) before += eol;  // the last line had no line end
+    return before + entry + text.substr(l.next);
+  }
+  std::string out = text;
+  if (!out.empty() && out.back() != '\n') out += eol;
+  if (!out.empty() && !lines.empty() && !Trim(text.substr(lines.back().begin)).empty()) out += eol;
+  return out + "[" + section + "]" + eol + entry;
+}
+
+bool ValidName(const char* name, const char* forbidden) {
+  if (name == nullptr) return true;
+  std::string n = Trim(name);
+  return !n.empty() && n.size() == std::strlen(name) && std::strpbrk(name, forbidden) == nullptr;
+}
+
+}  // namespace
+
+namespace platform {
+
+std::string ProfilePath(const char* fileName) {
+  std::string name = fileName ? fileName : "";
+  if (name.find('/') != std::string::npos) return name;
+  std::string dir;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg != nullptr && xdg[0] == '/') dir = xdg;  // a relative value is ignored, as the XDG rules say
+  else if (home != nullptr && home[0] != 0) dir = std::string(home) + "/.config";
+  else dir = ".";
+  if (dir.back() != '/') dir += '/';
+  return dir + name;
+}
+
+}  // namespace platform
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName) {
+  std::string value;
+  if (!Lookup(section, key, fileName, &value)) return static_cast<UINT>(defaultValue);
+  // The leading digits count, as the desktop reads them: "2x" is 2, "x" is 0.
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+  long long n = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+    if (n < INT_MAX) n = n * 10 + (value[i] - '0');
+  if (n > INT_MAX) n = INT_MAX;
+  return static_cast<UINT>(static_cast<int>(negative ? -n : n));
+}
+
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
+                            LPCSTR fileName) {
+  if (buffer == nullptr || size <= 0) return 0;
+  std::string value;
+  if (!Lookup(section, key, fileName, &value)) value = defaultValue ? defaultValue : "";
+  std::size_t n = value.size();
+  if (n > static_cast<std::size_t>(size - 1)) n = static_cast<std::size_t>(size - 1);
+  std::memcpy(buffer, value.data(), n);
+  buffer[n] = 0;
+  return static_cast<int>(std::strlen(buffer));
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+  if (!ValidName(section, "[]\r\n") || section == nullptr || !ValidName(key, "=[\r\n")) return FALSE;
+  std::string v;
+  if (value != nullptr) {
+    v = value;
+    std::size_t lineEnd = v.find_first_of("\r\n");  // one entry is one line
+    if (lineEnd != std::string::npos) v.resize(lineEnd);
+  }
+  std::string path = platform::ProfilePath(fileName);
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) != nullptr) path = resolved;  // write through a link
+  std::string dir = path.substr(0, path.find_last_of('/') + 1);
+  if (!MakeDirectories(dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir)) return FALSE;
+  std::string text;
+  if (!ReadWhole(path, &text)) return FALSE;
+  std::string edited = Edit(text, section, key, value ? v.c_str() : nullptr);
+  if (edited == text) return TRUE;
+  return ReplaceFile(path, edited) ? TRUE : FALSE;
+}

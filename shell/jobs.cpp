@@ -1,0 +1,29 @@
+// Starting a job: the progress state before it, the decode loop, and the
+// input directories that follow the files chosen or dropped.
+#include "decoder/decoder.h"
+#include "shell/shell.h"
+
+void ResetJobState(HWND hwnd) {
+  appState.bytesPerStep = 0;
+  if (appState.progressSteps != 0) {
+    appState.progressSteps = 0;
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+  appState.stepCounter = 0;
+  appState.inputDone = 0;
+  appState.inputOpen = 0;
+  appState.partEnded = 0;
+}
+
+void DecodeCurrentFile() {
+  while (appState.inputDone == 0) StartDecodePart();
+}
+
+void FillWithCurrentDirectory(char* dir) {
+  if (dir[0] != 0) return;
+  // Cut to a directory text; one that cannot be read leaves the text empty,
+  // and the dialog then starts in the layer's default directory.
+  CopyText(dir, platform::CurrentDirectory().c_str(), kDirSize);
+}
+
+void RememberDirectoryOf(char* dir, const char* path) { CopyText(dir, DirectoryOfPath(path).c_str(), kDirSize); }

@@ -1,0 +1,69 @@
+// The settings file "ondrix.ini": read once at start-up, written back by the
+// option toggles and the Directories dialog as each one acts.
+#include "shell/shell.h"
+
+namespace {
+
+constexpr const char* kOptions = "Options";
+constexpr const char* kDirectories = "Directories";
+
+struct OptionEntry {
+  WORD* field;
+  const char* key;
+};
+
+OptionEntry EntryOf(OptionId option) {
+  if (option == OPTION_AUTOCLOSE) return {&appState.autoClose, "autoclose"};
+  return {&appState.autoDecode, "autodecode"};
+}
+
+void LoadDirectory(const char* key, char* dir) {
+  GetPrivateProfileString(kDirectories, key, "", dir, kDirSize, kSettingsFile);
+}
+
+}  // namespace
+
+void LoadSettings() {
+  // The file may hold any integer; only what a user of the value tests for
+  // counts as on, so the 16 bits are kept as they come.
+  appState.autoClose = static_cast<WORD>(GetPrivateProfileInt(kOptions, "autoclose", 0, kSettingsFile));
+  appState.autoDecode = static_cast<WORD>(GetPrivateProfileInt(kOptions, "autodecode", 0, kSettingsFile));
+  LoadDirectory("dinputdir", appState.decInputDir);
+  LoadDirectory("doutputdir", appState.decOutputDir);
+  LoadDirectory("einputdir", appState.encInputDir);
+  LoadDirectory("eoutputdir", appState.encOutputDir);
+  RefreshDirectoryFlags();
+}
+
+void WriteOption(OptionId option, WORD value) {
+  // A failed write is not reported: the in-memory value already changed.
+  WritePrivateProfileString(kOptions, EntryOf(option).key, value ? "1" : "0", kSettingsFile);
+}
+
+void ToggleOption(OptionId option) {
+  WORD* field = EntryOf(option).field;
+  if (*field == 0) {
+    *field = 1;
+    WriteOption(option, 1);
+  } else if (*field == 1) {
+    *field = 0;
+    WriteOption(option, 0);
+  }
+}
+
+void SaveDirectoryPair(WORD direction, const char* inputDir, const char* outputDir) {
+  bool decoding = direction != DIR_MODE_ENCODING;
+  char* input = decoding ? appState.decInputDir : appState.encInputDir;
+  char* output = decoding ? appState.decOutputDir : appState.encOutputDir;
+  CopyText(input, inputDir, kDirSize);
+  WritePrivateProfileString(kDirectories, decoding ? "dinputdir" : "einputdir", input, kSettingsFile);
+  CopyText(output, outputDir, kDirSize);
+  WritePrivateProfileString(kDirectories, decoding ? "doutputdir" : "eoutputdir", output, kSettingsFile);
+}
+
+void RefreshDirectoryFlags() {
+  appState.encInputDirEmpty = appState.encInputDir[0] == 0;
+  appState.encOutputDirEmpty = appState.encOutputDir[0] == 0;
+  appState.decInputDirEmpty = appState.decInputDir[0] == 0;
+  appState.decOutputDirEmpty = appState.decOutputDir[0] == 0;
+}

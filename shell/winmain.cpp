@@ -1,0 +1,60 @@
+// Start-up: the window class, the main window, the settings, the job the
+// command line names, and the message loop.
+#include "encoder/encoder.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int kWindowWidth = 301;  // outer size: frame, caption and menu bar included
+constexpr int kWindowHeight = 94;
+
+bool RegisterMainClass(HINSTANCE instance) {
+  WNDCLASS wc{};
+  wc.style = 0;
+  wc.lpfnWndProc = WNDPROC;
+  wc.cbClsExtra = 0;
+  wc.cbWndExtra = 0;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIcon(instance, kClassName);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOW + 1));
+  wc.lpszMenuName = kClassName;
+  wc.lpszClassName = kClassName;
+  return RegisterClass(&wc) != 0;
+}
+
+HWND CreateMainWindow(HINSTANCE instance) {
+  // No sizing border and no maximize box: the size never changes.
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  return CreateWindow(kClassName, kAppName, style, CW_USEDEFAULT, CW_USEDEFAULT, kWindowWidth, kWindowHeight,
+                      nullptr, nullptr, instance, nullptr);
+}
+
+void RunCommandLineJob() {
+  if (appState.currentFile[0] == 0) return;
+  if (IsEncodedFileName(appState.currentFile))
+    DecodeCurrentFile();
+  else
+    EncodeFile(appState.currentFile);
+}
+
+}  // namespace
+
+int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
+  appState.hInstance = hInstance;
+  if (hPrevInstance == nullptr && !RegisterMainClass(hInstance)) return 0;
+  // The whole argument text is one path: nothing is split, trimmed or unquoted.
+  CopyText(appState.currentFile, lpCmdLine, kPathSize);
+  appState.hMainWnd = CreateMainWindow(hInstance);
+  if (appState.hMainWnd == nullptr) return 0;
+  LoadSettings();
+  ShowWindow(appState.hMainWnd, nCmdShow);
+  DragAcceptFiles(appState.hMainWnd, TRUE);
+  RunCommandLineJob();
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
