@@ -52,6 +52,14 @@ struct AppState {
   WORD detectedType;
   WORD linesScanned;
   WORD nameFound;
+  // A name search of the current input met its end without a name: the
+  // searches of its later parts would read the same lines again and find
+  // nothing. Cleared when an input is opened.
+  WORD nameSearchDone;
+  // The decode input as it was opened, made absolute: an output that names
+  // this file is refused even after a dialog has changed the current
+  // directory.
+  char decodeInPath[kPathSize];
 
   // Streams and the bit accumulator.
   Stream* decodeIn;
