@@ -23,6 +23,7 @@ constexpr unsigned IDS_SAVE_FILTER = 7;
 constexpr unsigned IDS_ENCODE_FILTER = 8;
 constexpr unsigned IDS_CANT_READ_INPUT = 9;
 constexpr unsigned IDS_CANT_WRITE_OUTPUT = 10;
+constexpr unsigned IDS_CANT_OVERWRITE_INPUT = 11;
 
 // Controls of the Directories dialog.
 constexpr int IDC_INPUT_DIR = 700;

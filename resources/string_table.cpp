@@ -19,6 +19,7 @@ const platform::StringResource kStrings[] = {
     {IDS_ENCODE_FILTER, "All Files(*.*)|*.*|"},
     {IDS_CANT_READ_INPUT, "Unable to Read Input File"},
     {IDS_CANT_WRITE_OUTPUT, "Unable to Write Output File"},
+    {IDS_CANT_OVERWRITE_INPUT, "Unable to Overwrite Input File"},
 };
 const std::size_t kStringCount = sizeof kStrings / sizeof kStrings[0];
 
