@@ -144,6 +144,7 @@ DialogView DialogOf(HWND dialog) {
   if (w == nullptr || w->kind != WindowKind::Dialog) return v;
   const DialogResource* r = w->dialogResource;
   v.templateName = r->name;
+  v.instance = w->instance;
   v.caption = w->title;
   v.fontName = r->fontName ? r->fontName : "";
   v.pointSize = r->pointSize;

@@ -117,6 +117,7 @@ struct ControlView {
 };
 struct DialogView {
   std::string templateName;
+  HINSTANCE instance = nullptr;  // whose resources the template names (icons)
   std::string caption;
   std::string fontName;
   int pointSize = 0;
