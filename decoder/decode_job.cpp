@@ -1,0 +1,177 @@
+// The decode job driver: opens the input, and turns one part of it after the
+// other into a file of its own.
+#include <cstring>
+#include <string>
+
+#include "decoder/decoder.h"
+#include "decoder/job_endings.h"
+#include "resources/resource_ids.h"
+#include "shell/helpers.h"
+
+namespace {
+
+constexpr std::uint32_t kBarDivisor = 302;  // the bar is full a little before the end
+constexpr int kSignatureLines = 48;
+
+// The input's path split into its parts.
+struct InputParts {
+  char drive[4];
+  char dir[kPathSize];
+  char name[kPathSize];
+  char ext[kPathSize];
+};
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The directory an output goes to, with its trailing separator: the setting
+// `doutputdir`, or the input's own directory when that setting is empty.
+// `fromSetting` tells which.
+std::string OutputDirectory(const InputParts& input, bool* fromSetting) {
+  const char* setting = appState.decOutputDir;
+  // An empty text counts as empty even before the flags were computed: it
+  // would otherwise place the output at the root of the file system.
+  if (appState.decOutputDirEmpty || setting[0] == 0) {
+    *fromSetting = false;
+    return std::string(input.drive) + input.dir;
+  }
+  *fromSetting = true;
+  std::string dir = setting;
+  if (!IsSeparator(dir.back())) dir += '/';
+  return dir;
+}
+
+// Searches the part for an attachment name up to the end of the input. Once
+// a search has met the end without a name, later parts of the same input
+// would only find nothing again, so they do not read.
+bool SearchName(char* name) {
+  if (appState.nameSearchDone) return false;
+  while (FindAttachmentName(name)) {
+    if (appState.nameFound) return true;
+  }
+  appState.nameSearchDone = 1;
+  return false;
+}
+
+// From the part's start, looks for a line with a known signature within the
+// first 48 lines. On success the input is positioned at that line, the first
+// of the body, and the extension is on `outputPath`.
+bool SearchSignature(std::int64_t partStart, std::string& outputPath) {
+  Stream* in = appState.decodeIn;
+  platform::StreamSeek(in, partStart);
+  appState.linesScanned = 0;
+  std::int64_t signatureLine;
+  do {
+    signatureLine = platform::StreamTell(in);
+    SniffFileType(outputPath);
+  } while (appState.detectedType == 0 && appState.linesScanned < kSignatureLines);
+  if (appState.detectedType == 0) return false;
+  platform::StreamSeek(in, signatureLine);
+  return true;
+}
+
+// The output would replace the input it is read from.
+bool NamesInput(const std::string& outputPath) {
+  return platform::SameFile(outputPath.c_str(), appState.decodeInPath) ||
+         platform::SameFile(outputPath.c_str(), appState.currentFile);
+}
+
+void ReadFailed() { GiveUpInput(IDS_CANT_READ_INPUT, appState.currentFile); }
+
+// Decodes the body into `outputPath` and ends the part as the body ended.
+void WriteBody(const std::string& outputPath, const InputParts& input) {
+  Stream* out = platform::StreamOpen(outputPath.c_str(), "wb");
+  if (out == nullptr) {
+    GiveUpInput(IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
+    return;
+  }
+  appState.decodeOut = out;
+  std::string inputName = std::string(input.name) + input.ext;
+  SetJobTitle("decoding ", inputName.c_str());
+  appState.bitBufferReady = 0;
+  DecodeBase64Body();
+  appState.decodeOut = nullptr;
+  // A part is renamed into place only when all of it was read and written.
+  if (platform::StreamFailed(appState.decodeIn)) {
+    platform::StreamDiscard(out);
+    RestoreTitle();
+    ReadFailed();
+    return;
+  }
+  if (!platform::StreamClose(out)) {
+    RestoreTitle();
+    GiveUpInput(IDS_CANT_WRITE_OUTPUT, outputPath.c_str());
+    return;
+  }
+  appState.progressSteps = 296;
+  InvalidateRect(appState.hMainWnd, nullptr, TRUE);
+  if (appState.inputDone) {
+    FinishInput();
+    if (CloseAfterInput()) return;
+  }
+  RestoreTitle();
+}
+
+}  // namespace
+
+void StartDecodePart() {
+  if (appState.inputOpen == 0) {
+    std::int64_t length = platform::FileLength(appState.currentFile);
+    Stream* in = length >= 0 ? platform::StreamOpen(appState.currentFile, "rb") : nullptr;
+    if (in == nullptr) {
+      ShowDecodeMessage(IDS_CANT_OPEN_INPUT, appState.currentFile);
+      appState.inputDone = 1;
+      return;
+    }
+    appState.bytesPerStep = static_cast<std::uint32_t>(static_cast<std::uint64_t>(length) / kBarDivisor);
+    appState.decodeIn = in;
+    appState.inputOpen = 1;
+    appState.jobBusy = 1;
+    appState.nameSearchDone = 0;
+    CopyText(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize);
+  }
+  DecodeNextPart();
+}
+
+void DecodeNextPart() {
+  appState.linesScanned = 0;
+  appState.detectedType = 0;
+  Stream* in = appState.decodeIn;
+  InputParts input;
+  SplitPath(appState.currentFile, input.drive, input.dir, input.name, input.ext);
+  bool fromSetting = false;
+  std::string outputPath = OutputDirectory(input, &fromSetting);
+  std::int64_t partStart = platform::StreamTell(in);
+
+  // The probe: the part's first line only shows that the input goes on; the
+  // name search begins behind it.
+  char line[kLineSize];
+  bool more = ReadLine(line, in);
+  if (platform::StreamFailed(in)) return ReadFailed();
+  if (!more) return EndWithoutPart();
+
+  char name[kNameSize];
+  if (SearchName(name)) {
+    outputPath = fromSetting ? outputPath + name : std::string(name);
+    SkipHeaderBlock();
+  } else {
+    outputPath += input.name;
+    bool found = SearchSignature(partStart, outputPath);
+    if (platform::StreamFailed(in)) return ReadFailed();
+    if (!found) return EndWithoutPart();
+  }
+  if (platform::StreamFailed(in)) return ReadFailed();
+
+  if (appState.autoDecode == 0) {
+    std::string proposed = outputPath;
+    switch (AskOutputPath(outputPath)) {
+      case kSaveChosen:
+        break;
+      case kSaveCancelled:
+        return GiveUpInput(IDS_SAVE_CANCELLED, proposed.c_str());
+      case kSaveNoFilter:
+        return;  // nothing to offer: the next call goes on from here
+    }
+  }
+  if (NamesInput(outputPath)) return GiveUpInput(IDS_CANT_OVERWRITE_INPUT, outputPath.c_str());
+  WriteBody(outputPath, input);
+}

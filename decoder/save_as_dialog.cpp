@@ -1,0 +1,43 @@
+// The Save As dialog that asks where one decoded part goes.
+#include <algorithm>
+#include <cstring>
+
+#include "decoder/decoder.h"
+#include "resources/resource_ids.h"
+#include "shell/helpers.h"
+
+namespace {
+constexpr int kFilterSize = 256;
+}  // namespace
+
+SaveAnswer AskOutputPath(std::string& outputPath) {
+  char filter[kFilterSize];
+  int length = LoadString(appState.hInstance, IDS_SAVE_FILTER, filter, kFilterSize);
+  if (length == 0) return kSaveNoFilter;
+  // The text's last character separates its descriptions and patterns.
+  char separator = filter[length - 1];
+  for (int i = 0; i < length; ++i)
+    if (filter[i] == separator) filter[i] = 0;
+
+  // Room for any path the file system takes, and for the proposed one whole.
+  std::size_t fileSize = std::max<std::size_t>(kPathSize, outputPath.size() + 1);
+  std::string file(fileSize, '\0');
+  std::memcpy(file.data(), outputPath.c_str(), outputPath.size() + 1);
+  std::string fileTitle(kPathSize, '\0');
+  std::string initialDir = outputPath;
+
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = appState.hMainWnd;
+  ofn.lpstrFilter = filter;
+  ofn.nFilterIndex = appState.detectedType;  // the sniffed type's entry; 0 shows the first
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrFileTitle = fileTitle.data();
+  ofn.nMaxFileTitle = static_cast<DWORD>(fileTitle.size());
+  ofn.lpstrInitialDir = initialDir.c_str();
+  ofn.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+  if (!GetSaveFileName(&ofn)) return kSaveCancelled;
+  outputPath = file.c_str();
+  return kSaveChosen;
+}
