@@ -1,0 +1,188 @@
+// The private profile file: where it lives, tolerant reading, writes that
+// keep the rest of the file, and files that are not settings at all.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+using shell_testing::ShellTest;
+using testing_support::ListDir;
+using testing_support::RandomBytes;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+class ProfileTest : public ShellTest {
+ protected:
+  std::string Get(const char* section, const char* key, int size = 256) {
+    std::vector<char> buf(static_cast<std::size_t>(size) + 1, 'X');
+    GetPrivateProfileString(section, key, "<default>", buf.data(), size, "ondrix.ini");
+    return buf.data();
+  }
+  UINT GetInt(const char* section, const char* key) {
+    return GetPrivateProfileInt(section, key, 77, "ondrix.ini");
+  }
+  BOOL Put(const char* section, const char* key, const char* value) {
+    return WritePrivateProfileString(section, key, value, "ondrix.ini");
+  }
+};
+
+TEST_F(ProfileTest, FileLivesInTheConfigurationDirectory) {
+  EXPECT_EQ(platform::ProfilePath("ondrix.ini"), config->path() + "/ondrix.ini");
+  ::setenv("XDG_CONFIG_HOME", "relative/dir", 1);  // not absolute: ignored
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(platform::ProfilePath("ondrix.ini"), std::string(home) + "/.config/ondrix.ini");
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(platform::ProfilePath("ondrix.ini"), std::string(home) + "/.config/ondrix.ini");
+  EXPECT_EQ(platform::ProfilePath("/etc/x.ini"), "/etc/x.ini");
+}
+
+TEST_F(ProfileTest, MissingFileSectionOrKeyGivesTheDefault) {
+  EXPECT_EQ(Get("Options", "autoclose"), "<default>");
+  EXPECT_EQ(GetInt("Options", "autoclose"), 77u);
+  WriteSettings("[Options]\nautoclose=1\n");
+  EXPECT_EQ(Get("Directories", "autoclose"), "<default>");
+  EXPECT_EQ(Get("Options", "autodecode"), "<default>");
+  EXPECT_EQ(GetInt("Options", "autodecode"), 77u);
+  EXPECT_EQ(Get("Options", "autoclose", 4), "1");
+  EXPECT_EQ(Get("Options", "autoclose", 1), "");  // size 1: only the terminator
+}
+
+struct ReadCase {
+  const char* name;
+  const char* file;
+  const char* section;
+  const char* key;
+  const char* expected;
+};
+
+class ProfileReadTest : public ProfileTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ProfileReadTest, ReadsWhatAPersonMightHaveWritten) {
+  WriteSettings(GetParam().file);
+  EXPECT_EQ(Get(GetParam().section, GetParam().key), GetParam().expected);
+}
+
+const ReadCase kReadCases[] = {
+    {"Plain", "[Directories]\ndinputdir=/mail\n", "Directories", "dinputdir", "/mail"},
+    {"AnyLetterCase", "[DIRECTORIES]\nDInputDir=/mail\n", "Directories", "dinputdir", "/mail"},
+    {"BlanksAroundEquals", "[Directories]\n  dinputdir   =   /mail  \n", "Directories", "dinputdir", "/mail"},
+    {"BlanksInsideBrackets", "[ Directories ]\ndinputdir=/mail\n", "Directories", "dinputdir", "/mail"},
+    {"CommentsAndBlankLines", "; settings\n\n# more\n[Directories]\n\n;dinputdir=/old\ndinputdir=/mail\n",
+     "Directories", "dinputdir", "/mail"},
+    {"CrLfLineEnds", "[Directories]\r\ndinputdir=/mail\r\n", "Directories", "dinputdir", "/mail"},
+    {"NoFinalLineEnd", "[Directories]\ndinputdir=/mail", "Directories", "dinputdir", "/mail"},
+    {"FirstOfTwoEntriesWins", "[Directories]\ndinputdir=/first\ndinputdir=/second\n", "Directories", "dinputdir",
+     "/first"},
+    {"OtherSectionNotSeen", "[Options]\ndinputdir=/wrong\n[Directories]\neinputdir=/x\n", "Directories",
+     "dinputdir", "<default>"},
+    {"SectionGivenTwice", "[Directories]\neinputdir=/x\n[Options]\n[Directories]\ndinputdir=/mail\n",
+     "Directories", "dinputdir", "/mail"},
+    {"EmptyValueIsNotMissing", "[Directories]\ndinputdir=\n", "Directories", "dinputdir", ""},
+    {"QuotedValueKeepsItsBlanks", "[Directories]\ndinputdir=\" /mail \"\n", "Directories", "dinputdir", " /mail "},
+    {"EqualsInsideTheValue", "[Directories]\ndinputdir=/a=b\n", "Directories", "dinputdir", "/a=b"},
+    {"LineWithoutEqualsIgnored", "[Directories]\ndinputdir\ndinputdir=/mail\n", "Directories", "dinputdir",
+     "/mail"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileReadTest, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileTest, IntegerIsTheValuesLeadingDigits) {
+  WriteSettings("[Options]\na=2\nb= 1 \nc=x\nd=12abc\ne=-1\nf=99999999999\n");
+  EXPECT_EQ(GetInt("Options", "a"), 2u);
+  EXPECT_EQ(GetInt("Options", "b"), 1u);
+  EXPECT_EQ(GetInt("Options", "c"), 0u);
+  EXPECT_EQ(GetInt("Options", "d"), 12u);
+  EXPECT_EQ(static_cast<int>(GetInt("Options", "e")), -1);
+  EXPECT_EQ(GetInt("Options", "f"), 2147483647u);
+}
+
+TEST_F(ProfileTest, FirstWriteCreatesTheDirectoryAndTheFile) {
+  std::string nested = config->path() + "/deeper/still";
+  ::setenv("XDG_CONFIG_HOME", nested.c_str(), 1);
+  EXPECT_TRUE(Put("Options", "autoclose", "1"));
+  EXPECT_EQ(ReadFile(nested + "/ondrix.ini"), "[Options]\nautoclose=1\n");
+  EXPECT_TRUE(Put("Directories", "dinputdir", ""));
+  EXPECT_EQ(ReadFile(nested + "/ondrix.ini"), "[Options]\nautoclose=1\n\n[Directories]\ndinputdir=\n");
+  EXPECT_EQ(Get("Directories", "dinputdir"), "");
+}
+
+TEST_F(ProfileTest, WriteChangesOneLineAndKeepsEveryOtherAsItWas) {
+  const std::string before =
+      "; my settings\r\n[options]\r\n  AutoClose = 0   ; was off\r\nextra=kept\r\n\r\n[Other]\r\nx = 1\r\n";
+  WriteSettings(before);
+  EXPECT_TRUE(Put("Options", "autoclose", "1"));
+  EXPECT_EQ(Settings(), "; my settings\r\n[options]\r\nautoclose=1\r\nextra=kept\r\n\r\n[Other]\r\nx = 1\r\n");
+  // A new key goes at the end of its section, before the blank line.
+  EXPECT_TRUE(Put("Options", "autodecode", "0"));
+  EXPECT_EQ(Settings(),
+            "; my settings\r\n[options]\r\nautoclose=1\r\nextra=kept\r\nautodecode=0\r\n\r\n[Other]\r\nx = 1\r\n");
+  // A new section goes at the end.
+  EXPECT_TRUE(Put("Directories", "einputdir", "/in"));
+  EXPECT_EQ(Settings(),
+            "; my settings\r\n[options]\r\nautoclose=1\r\nextra=kept\r\nautodecode=0\r\n\r\n[Other]\r\nx = 1\r\n"
+            "\r\n[Directories]\r\neinputdir=/in\r\n");
+}
+
+TEST_F(ProfileTest, ValuesComeBackExactlyAsWritten) {
+  for (const char* value : {"", " /lead", "/trail ", "\"quoted\"", "a ; b", "/x=y", "  "}) {
+    EXPECT_TRUE(Put("Directories", "dinputdir", value));
+    EXPECT_EQ(Get("Directories", "dinputdir"), value) << "[" << value << "]";
+  }
+  // One entry is one line: a value is cut at its first line end.
+  EXPECT_TRUE(Put("Directories", "dinputdir", "/a\n[Options]\nautoclose=1"));
+  EXPECT_EQ(Get("Directories", "dinputdir"), "/a");
+  EXPECT_EQ(Get("Options", "autoclose"), "<default>");
+}
+
+TEST_F(ProfileTest, WriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+  WriteSettings("[Options]\nautoclose=0\n");
+  struct stat before;
+  ASSERT_EQ(::stat(SettingsPath().c_str(), &before), 0);
+  EXPECT_TRUE(Put("Options", "autoclose", "1"));
+  struct stat after;
+  ASSERT_EQ(::stat(SettingsPath().c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino);  // a new file renamed into place
+  EXPECT_EQ(ListDir(config->path()), std::vector<std::string>{"ondrix.ini"});
+}
+
+TEST_F(ProfileTest, DirectoryThatCannotBeMadeFailsQuietly) {
+  WriteFile(*config / "plainfile", "x");
+  std::string under = config->path() + "/plainfile/sub";
+  ::setenv("XDG_CONFIG_HOME", under.c_str(), 1);
+  EXPECT_FALSE(Put("Options", "autoclose", "1"));
+  EXPECT_EQ(Get("Options", "autoclose"), "<default>");
+}
+
+TEST_F(ProfileTest, SettingsFileThatIsADirectoryOrAPipeIsNeitherReadNorWritten) {
+  ASSERT_EQ(::mkdir(SettingsPath().c_str(), 0700), 0);
+  EXPECT_EQ(Get("Options", "autoclose"), "<default>");
+  EXPECT_FALSE(Put("Options", "autoclose", "1"));
+  ASSERT_EQ(::rmdir(SettingsPath().c_str()), 0);
+  ASSERT_EQ(::mkfifo(SettingsPath().c_str(), 0600), 0);
+  EXPECT_EQ(Get("Options", "autoclose"), "<default>");  // must not wait for a writer
+  EXPECT_FALSE(Put("Options", "autoclose", "1"));
+}
+
+TEST_F(ProfileTest, BinaryGarbageOfTenMegabytesIsReadAndKept) {
+  std::string garbage = RandomBytes(10 * 1024 * 1024, 7);
+  WriteSettings(garbage);
+  EXPECT_EQ(Get("Options", "autoclose"), "<default>");
+  EXPECT_TRUE(Put("Options", "autoclose", "1"));
+  std::string after = Settings();
+  ASSERT_GE(after.size(), garbage.size());
+  EXPECT_EQ(after.compare(0, garbage.size(), garbage), 0);
+  EXPECT_EQ(Get("Options", "autoclose"), "1");
+}
+
+TEST_F(ProfileTest, OneHugeLineIsReadInBoundedPieces) {
+  WriteSettings(std::string(10 * 1024 * 1024, 'a') + "\n[Options]\nautoclose=1\n");
+  EXPECT_EQ(GetInt("Options", "autoclose"), 1u);
+  // A key whose line is too long to take whole still does not overrun anything.
+  WriteSettings("[Options]\nautoclose=" + std::string(100000, '7') + "\n");
+  EXPECT_EQ(Get("Options", "autoclose", 8), std::string(7, '7'));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The six settings: loaded at start-up, written back by the toggles and the
+// Directories dialog, and the four flags computed from the texts in memory.
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+using shell_testing::ShellTest;
+using testing_support::Exists;
+
+struct LoadCase {
+  const char* name;
+  bool hasFile;
+  std::string file;
+  WORD autoClose, autoDecode;
+  std::string decIn, decOut, encIn, encOut;
+};
+
+class LoadSettingsTest : public ShellTest, public ::testing::WithParamInterface<LoadCase> {};
+class SettingsTest : public ShellTest {};
+
+TEST_P(LoadSettingsTest, FillsTheFieldsAndTheFlags) {
+  const LoadCase& c = GetParam();
+  if (c.hasFile) WriteSettings(c.file);
+  LoadSettings();
+  EXPECT_EQ(appState.autoClose, c.autoClose);
+  EXPECT_EQ(appState.autoDecode, c.autoDecode);
+  EXPECT_EQ(std::string(appState.decInputDir), c.decIn);
+  EXPECT_EQ(std::string(appState.decOutputDir), c.decOut);
+  EXPECT_EQ(std::string(appState.encInputDir), c.encIn);
+  EXPECT_EQ(std::string(appState.encOutputDir), c.encOut);
+  EXPECT_EQ(appState.decInputDirEmpty, c.decIn.empty() ? 1 : 0);
+  EXPECT_EQ(appState.decOutputDirEmpty, c.decOut.empty() ? 1 : 0);
+  EXPECT_EQ(appState.encInputDirEmpty, c.encIn.empty() ? 1 : 0);
+  EXPECT_EQ(appState.encOutputDirEmpty, c.encOut.empty() ? 1 : 0);
+}
+
+std::vector<LoadCase> LoadCases() {
+  const std::string longDir = "/" + std::string(199, 'd');
+  return {
+      {"NoFile", false, "", 0, 0, "", "", "", ""},
+      {"EmptyFile", true, "", 0, 0, "", "", "", ""},
+      {"Everything", true,
+       "[Options]\nautoclose=1\nautodecode=1\n[Directories]\ndinputdir=/di\ndoutputdir=/do/\neinputdir=/ei\n"
+       "eoutputdir=/eo\n",
+       1, 1, "/di", "/do/", "/ei", "/eo"},
+      {"HandEditedTwos", true, "[Options]\nautoclose=2\nautodecode=2\n", 2, 2, "", "", "", ""},
+      {"DirectoryCutTo164", true, "[Directories]\neoutputdir=" + longDir + "\n", 0, 0, "", "", "",
+       longDir.substr(0, 164)},
+      {"EmptyEntriesCountAsEmpty", true, "[Directories]\ndinputdir=\ndoutputdir=/do\n", 0, 0, "", "/do", "", ""},
+  };
+}
+INSTANTIATE_TEST_SUITE_P(Cases, LoadSettingsTest, ::testing::ValuesIn(LoadCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, FirstToggleCreatesTheFileWithAnOptionsSection) {
+  LoadSettings();
+  EXPECT_FALSE(Exists(SettingsPath()));
+  ToggleOption(OPTION_AUTOCLOSE);
+  EXPECT_EQ(appState.autoClose, 1);
+  EXPECT_EQ(Settings(), "[Options]\nautoclose=1\n");
+  ToggleOption(OPTION_AUTODECODE);
+  ToggleOption(OPTION_AUTOCLOSE);
+  EXPECT_EQ(appState.autoClose, 0);
+  EXPECT_EQ(appState.autoDecode, 1);
+  EXPECT_EQ(Settings(), "[Options]\nautoclose=0\nautodecode=1\n");
+}
+
+TEST_F(SettingsTest, ToggleLeavesAHandEditedValueAndWritesNothing) {
+  const std::string file = "[Options]\nautoclose=2\nautodecode=7\n";
+  WriteSettings(file);
+  LoadSettings();
+  ToggleOption(OPTION_AUTOCLOSE);
+  ToggleOption(OPTION_AUTODECODE);
+  EXPECT_EQ(appState.autoClose, 2);
+  EXPECT_EQ(appState.autoDecode, 7);
+  EXPECT_EQ(Settings(), file);
+}
+
+TEST_F(SettingsTest, DirectoryPairIsStoredAndWrittenExactlyInputFirst) {
+  SaveDirectoryPair(DIR_MODE_DECODING, " /in ", "");
+  EXPECT_STREQ(appState.decInputDir, " /in ");
+  EXPECT_STREQ(appState.decOutputDir, "");
+  EXPECT_EQ(Settings(), "[Directories]\ndinputdir=\" /in \"\ndoutputdir=\n");
+  SaveDirectoryPair(DIR_MODE_ENCODING, "/ein", "/eout\\");
+  EXPECT_STREQ(appState.encInputDir, "/ein");
+  EXPECT_STREQ(appState.encOutputDir, "/eout\\");
+  EXPECT_EQ(Settings(), "[Directories]\ndinputdir=\" /in \"\ndoutputdir=\neinputdir=/ein\neoutputdir=/eout\\\n");
+  // The flags change only when they are refreshed.
+  EXPECT_EQ(appState.encInputDirEmpty, 0);
+  RefreshDirectoryFlags();
+  EXPECT_EQ(appState.encInputDirEmpty, 0);
+  EXPECT_EQ(appState.encOutputDirEmpty, 0);
+  EXPECT_EQ(appState.decInputDirEmpty, 0);
+  EXPECT_EQ(appState.decOutputDirEmpty, 1);
+  // What was written is what the next start reads.
+  ResetAppState();
+  LoadSettings();
+  EXPECT_STREQ(appState.decInputDir, " /in ");
+  EXPECT_STREQ(appState.encOutputDir, "/eout\\");
+}
+
+TEST_F(SettingsTest, FailedWriteChangesTheValueInMemoryAndReportsNothing) {
+  testing_support::WriteFile(*config / "file", "x");
+  ::setenv("XDG_CONFIG_HOME", (*config / "file").c_str(), 1);
+  ToggleOption(OPTION_AUTODECODE);
+  SaveDirectoryPair(DIR_MODE_DECODING, "/in", "/out");
+  EXPECT_EQ(appState.autoDecode, 1);
+  EXPECT_STREQ(appState.decOutputDir, "/out");
+  EXPECT_TRUE(host->messageBoxes.empty());
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// Ground for the shell's tests: a settings file in a scratch configuration
+// directory, WinMain run through the real message loop with the scripted
+// host, and small builders of mails and files.
+#pragma once
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/api.h"
+#include "platform/host.h"
+#include "resources/resource_ids.h"
+#include "shell/shell.h"
+#include "tests/support/test_support.h"
+
+namespace shell_testing {
+
+using testing_support::Exists;
+using testing_support::ListDir;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+class ShellTest : public testing_support::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    config = std::make_unique<testing_support::ScratchDir>();
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    hadConfigHome = old != nullptr;
+    if (old) oldConfigHome = old;
+    ::setenv("XDG_CONFIG_HOME", config->path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadConfigHome) ::setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    AppTest::TearDown();
+    config.reset();
+  }
+
+  std::string SettingsPath() const { return *config / "ondrix.ini"; }
+  std::string Settings() const { return ReadFile(SettingsPath()); }
+  void WriteSettings(const std::string& text) const { WriteFile(SettingsPath(), text); }
+  // The scratch directory, which is also the current directory, with '/'.
+  std::string Dir() const { return dir->path() + "/"; }
+  std::string Path(const std::string& name) const { return *dir / name; }
+
+  // WinMain as the program calls it; gives its exit code.
+  int Run(const std::string& commandLine = "", HINSTANCE previous = nullptr) {
+    std::string text = commandLine;
+    return WinMain(appState.hInstance, previous, text.data(), SW_SHOWNORMAL);
+  }
+  // Queues a menu command for the next time the application waits.
+  void Command(UINT id) {
+    host->WhenIdle([id] { platform::HostCommand(appState.hMainWnd, id); });
+  }
+  void Idle(std::function<void()> action) { host->WhenIdle(std::move(action)); }
+  void Drop(const std::vector<std::string>& paths) {
+    host->WhenIdle([paths] { platform::HostDropFiles(appState.hMainWnd, paths); });
+  }
+
+  std::unique_ptr<testing_support::ScratchDir> config;
+  bool hadConfigHome = false;
+  std::string oldConfigHome;
+};
+
+// Base64 in lines of 72 characters ended by CR LF, as mail programs write it.
+inline std::string Base64Lines(const std::string& bytes) {
+  static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string flat;
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                 static_cast<unsigned char>(bytes[i + 2]);
+    for (int s = 18; s >= 0; s -= 6) flat += kAlphabet[(v >> s) & 63];
+  }
+  if (i < bytes.size()) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    flat += kAlphabet[(v >> 18) & 63];
+    flat += kAlphabet[(v >> 12) & 63];
+    flat += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    flat += '=';
+  }
+  std::string out;
+  for (std::size_t p = 0; p < flat.size(); p += 72) out += flat.substr(p, 72) + "\r\n";
+  return out;
+}
+
+struct Attachment {
+  std::string name;
+  std::string bytes;
+};
+
+// A multipart/mixed mail: a short text part, then each attachment in Base64.
+inline std::string Mail(const std::vector<Attachment>& attachments) {
+  std::string m =
+      "From: sender@example.org\r\nTo: receiver@example.org\r\nSubject: files\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"SEP\"\r\n\r\n--SEP\r\n"
+      "Content-Type: text/plain; charset=us-ascii\r\n\r\nThe files you asked for.\r\n\r\n";
+  for (const auto& a : attachments) {
+    m += "--SEP\r\nContent-Type: application/octet-stream; name=\"" + a.name +
+         "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" + a.name +
+         "\"\r\n\r\n" + Base64Lines(a.bytes);
+  }
+  return m + "--SEP--\r\n";
+}
+
+}  // namespace shell_testing
