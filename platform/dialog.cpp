@@ -23,6 +23,7 @@ LRESULT DialogWindowProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
       PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
       return 0;
     case WM_PAINT:
+    case WM_SYSCOMMAND:
       return DefWindowProc(dlg, message, wParam, lParam);
     default:
       return 0;
@@ -92,18 +93,20 @@ HWND BuildDialog(HINSTANCE instance, const DialogResource& resource, HWND owner,
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc) {
   const platform::DialogResource* resource = platform::FindDialogResource(instance, templateName);
   if (resource == nullptr) return -1;
+  HWND previousFocus = GetFocus();
   HWND dlg = BuildDialog(instance, *resource, owner, proc);
-  bool ownerWasEnabled = IsWindowEnabled(owner) != 0;
-  if (owner != nullptr) EnableWindow(owner, FALSE);
+  // The owner takes no input until EndDialog (or the dialog's end) releases it.
+  Lookup(dlg)->ownerHeld = HoldWindow(owner);
   HWND first = FirstTabStop(*Lookup(dlg));
   if (SendMessage(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0) && first != nullptr)
     SetFocus(first);
-  int result = 0;
   if (Window* w = Lookup(dlg)) {
     w->visible = true;
     if (!w->dialogEnded)
       if (platform::Host* host = platform::CurrentHost()) host->DialogOpened(dlg);
   }
+  // Every message of the thread is dispatched, so the owner repaints and a
+  // job that opened the dialog from its pump finds its window as it left it.
   for (;;) {
     Window* w = Lookup(dlg);
     if (w == nullptr || w->dialogEnded) break;
@@ -116,12 +119,13 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc)
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
+  int result = 0;
   if (Window* w = Lookup(dlg)) {
     result = w->dialogResult;
     if (platform::Host* host = platform::CurrentHost()) host->DialogClosed(dlg);
     DestroyWindow(dlg);
   }
-  if (owner != nullptr && ownerWasEnabled) EnableWindow(owner, TRUE);
+  if (IsWindow(previousFocus)) SetFocus(previousFocus);
   return result;
 }
 
@@ -130,6 +134,11 @@ BOOL EndDialog(HWND dialog, int result) {
   if (w == nullptr || w->kind != WindowKind::Dialog) return FALSE;
   w->dialogEnded = true;
   w->dialogResult = result;
+  ReleaseWindow(w->parent, w->ownerHeld);
+  w->ownerHeld = false;
+  // Wakes the modal loop when the call comes from outside a dispatch (the
+  // host's own wait); the message goes with the dialog.
+  PostMessage(dialog, WM_NULL, 0, 0);
   return TRUE;
 }
 

@@ -11,15 +11,6 @@ namespace {
 // Stock objects are handles above every index a table can reach.
 constexpr std::uintptr_t kStockBase = 0x7F000000;
 
-struct DeviceContext {
-  HWND hwnd = nullptr;
-  RECT clip{};
-  HGDIOBJ pen = nullptr;
-  HGDIOBJ brush = nullptr;
-};
-
-DeviceContext dc;  // one thread, one paint at a time
-
 bool IsStock(HGDIOBJ o) {
   std::uintptr_t v = reinterpret_cast<std::uintptr_t>(o);
   return v >= kStockBase && v < kStockBase + 16;
@@ -45,16 +36,20 @@ bool BrushColour(HGDIOBJ brush, COLORREF* colour) {
   }
 }
 
+// A device context is the painted window's own handle value; it draws only
+// between BeginPaint and EndPaint. Each window keeps its own paint state, so
+// a paint of one window inside another's does not disturb it.
 Window* Target(HDC hdc) {
-  if (reinterpret_cast<std::uintptr_t>(hdc) != IndexOf(dc.hwnd)) return nullptr;
-  return Lookup(dc.hwnd);
+  Window* w = Lookup(HandleOf<HWND>(reinterpret_cast<std::uintptr_t>(hdc)));
+  return w != nullptr && w->painting ? w : nullptr;
 }
 
 void Fill(Window* w, RECT r, COLORREF colour) {
-  if (r.left < dc.clip.left) r.left = dc.clip.left;
-  if (r.top < dc.clip.top) r.top = dc.clip.top;
-  if (r.right > dc.clip.right) r.right = dc.clip.right;
-  if (r.bottom > dc.clip.bottom) r.bottom = dc.clip.bottom;
+  const RECT& clip = w->paintClip;
+  if (r.left < clip.left) r.left = clip.left;
+  if (r.top < clip.top) r.top = clip.top;
+  if (r.right > clip.right) r.right = clip.right;
+  if (r.bottom > clip.bottom) r.bottom = clip.bottom;
   for (LONG y = r.top; y < r.bottom; ++y)
     for (LONG x = r.left; x < r.right; ++x)
       w->raster[static_cast<std::size_t>(y) * w->clientWidth + x] = colour;
@@ -73,29 +68,31 @@ HGDIOBJ GetStockObject(int object) {
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   Window* w = Lookup(hwnd);
   if (w == nullptr || ps == nullptr) return nullptr;
-  dc = DeviceContext{hwnd, RECT{0, 0, w->clientWidth, w->clientHeight}, GetStockObject(BLACK_PEN),
-                     GetStockObject(WHITE_BRUSH)};
-  if (w->updatePending) dc.clip = w->update;
-  else dc.clip = RECT{0, 0, 0, 0};
-  if (w->erasePending) Fill(w, dc.clip, w->background);
-  ps->hdc = reinterpret_cast<HDC>(IndexOf(hwnd));
-  ps->fErase = FALSE;
-  ps->rcPaint = dc.clip;
+  w->painting = true;
+  w->paintClip = w->updatePending ? w->update : RECT{0, 0, 0, 0};
+  w->pen = GetStockObject(BLACK_PEN);
+  w->brush = GetStockObject(WHITE_BRUSH);
+  if (w->erasePending) Fill(w, w->paintClip, w->background);
   w->updatePending = false;
   w->erasePending = false;
+  ps->hdc = reinterpret_cast<HDC>(IndexOf(hwnd));
+  ps->fErase = FALSE;
+  ps->rcPaint = w->paintClip;
   return ps->hdc;
 }
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT*) {
-  if (dc.hwnd != hwnd) return FALSE;
-  dc = DeviceContext{};
-  if (Lookup(hwnd) != nullptr)
-    if (platform::Host* host = platform::CurrentHost()) host->WindowPainted(hwnd);
+  Window* w = Lookup(hwnd);
+  if (w == nullptr || !w->painting) return FALSE;
+  w->painting = false;
+  if (platform::Host* host = platform::CurrentHost()) host->WindowPainted(hwnd);
   return TRUE;
 }
 
-HGDIOBJ SelectObject(HDC, HGDIOBJ object) {
-  HGDIOBJ& slot = IsPen(object) ? dc.pen : dc.brush;
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
+  Window* w = Target(hdc);
+  if (w == nullptr || object == nullptr) return nullptr;
+  HGDIOBJ& slot = IsPen(object) ? w->pen : w->brush;
   HGDIOBJ old = slot;
   slot = object;
   return old;
@@ -126,8 +123,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   if (w == nullptr) return FALSE;
   if (right <= left || bottom <= top) return TRUE;
   COLORREF c;
-  if (BrushColour(dc.brush, &c)) Fill(w, RECT{left, top, right, bottom}, c);
-  int pen = StockIndex(dc.pen);
+  if (BrushColour(w->brush, &c)) Fill(w, RECT{left, top, right, bottom}, c);
+  int pen = StockIndex(w->pen);
   if (pen != NULL_PEN) {
     COLORREF pc = pen == WHITE_PEN ? 0xFFFFFF : 0x000000;
     Fill(w, RECT{left, top, right, top + 1}, pc);

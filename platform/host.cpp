@@ -2,6 +2,9 @@
 // user's actions into the message queue.
 #include "platform/host.h"
 
+#include <algorithm>
+
+#include "platform/dialog.h"
 #include "platform/internal/state.h"
 #include "platform/menu.h"
 #include "platform/message.h"
@@ -30,9 +33,12 @@ std::vector<MenuItemView> ViewOf(HMENU menu) {
   return out;
 }
 
+// The user's input reaches a window only while it is enabled, and a
+// control only while its dialog takes input too.
 bool TakesInput(HWND hwnd) {
   Window* w = Lookup(hwnd);
-  return w != nullptr && w->enabled;
+  if (w == nullptr || !w->enabled) return false;
+  return w->kind != WindowKind::Control || TakesInput(w->parent);
 }
 }  // namespace
 
@@ -55,19 +61,37 @@ std::vector<HWND> OpenDialogs() {
   return out;
 }
 
+// Each call asks once more; what let the previous call's request pass
+// without closing is closed by force, so a loop that waits on a host with
+// nothing left always ends.
 void CloseEverything() {
+  std::vector<HWND>& asked = State().closeAsked;
+  auto askedBefore = [&asked](HWND h) { return std::find(asked.begin(), asked.end(), h) != asked.end(); };
   std::vector<HWND> dialogs = OpenDialogs();
   if (!dialogs.empty()) {
-    HostDialogCommand(dialogs.back(), IDCANCEL);
+    HWND innermost = dialogs.back();
+    if (askedBefore(innermost) || !TakesInput(innermost))
+      EndDialog(innermost, IDCANCEL);
+    else
+      HostDialogCommand(innermost, IDCANCEL);
+    asked = {innermost};
     return;
   }
-  bool any = false;
-  for (HWND h : TopLevelWindows()) {
-    if (!IsWindowEnabled(h)) continue;
-    any = true;
-    HostClose(h);
+  std::vector<HWND> open;
+  for (HWND h : TopLevelWindows())
+    if (IsWindowEnabled(h)) open.push_back(h);
+  if (open.empty()) {
+    asked.clear();
+    PostQuitMessage(0);
+    return;
   }
-  if (!any) PostQuitMessage(0);
+  for (HWND h : open) {
+    if (askedBefore(h))
+      DestroyWindow(h);
+    else
+      HostClose(h);
+  }
+  asked = open;
 }
 
 std::string WindowTitle(HWND hwnd) {
@@ -129,6 +153,7 @@ IconView IconPixels(HICON icon) {
   v.pixels.assign(static_cast<std::size_t>(r->width) * r->height, 0);
   for (int y = 0; y < r->height && y < static_cast<int>(r->rows.size()); ++y) {
     const char* row = r->rows[y];
+    if (row == nullptr) continue;
     for (int x = 0; x < r->width && row[x] != 0; ++x) {
       char c = row[x];
       int index = c >= '0' && c <= '9' ? c - '0' : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : 0));
@@ -177,7 +202,7 @@ void HostClose(HWND hwnd) {
 
 void HostDropFiles(HWND hwnd, const std::vector<std::string>& paths) {
   Window* w = Lookup(hwnd);
-  if (w == nullptr || !w->enabled || !w->acceptsDrops || paths.empty()) return;
+  if (!TakesInput(hwnd) || !w->acceptsDrops || paths.empty()) return;
   auto& drops = State().drops;
   drops.emplace_back();
   drops.back().alive = true;
@@ -187,7 +212,7 @@ void HostDropFiles(HWND hwnd, const std::vector<std::string>& paths) {
 
 void HostSetControlText(HWND control, const std::string& text) {
   Window* w = Lookup(control);
-  if (w != nullptr && w->kind == WindowKind::Control) w->title = text;
+  if (w != nullptr && w->kind == WindowKind::Control && TakesInput(control)) w->title = text;
 }
 
 void HostDialogCommand(HWND dialog, int id) {
@@ -195,7 +220,7 @@ void HostDialogCommand(HWND dialog, int id) {
 }
 
 void HostSetFocus(HWND control) {
-  if (Lookup(control) != nullptr) State().focus = control;
+  if (TakesInput(control)) State().focus = control;
 }
 
 }  // namespace platform

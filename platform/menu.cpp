@@ -34,6 +34,14 @@ HMENU BuildMenu(const MenuResource& resource) {
   return Builder::Build(resource.items);
 }
 
+void FreeMenu(HMENU menu) {
+  MenuEntry* m = LookupMenu(menu);
+  if (m == nullptr) return;
+  m->alive = false;
+  for (const auto& item : m->items) FreeMenu(item.popup);
+  m->items.clear();
+}
+
 }  // namespace platform::detail
 
 namespace {

@@ -12,18 +12,15 @@ using namespace platform::detail;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-Clock::time_point lastPoll{};
-unsigned long long pollCount = 0;
-
 bool Matches(const MSG& m, HWND hwnd, UINT lo, UINT hi) {
   if (hwnd != nullptr && m.hwnd != hwnd) return false;
   if (lo == 0 && hi == 0) return true;
   return m.message >= lo && m.message <= hi;
 }
 
-// Takes (or, without `remove`, copies) the next message the queue can serve.
-bool Take(MSG* msg, HWND hwnd, UINT lo, UINT hi, bool remove) {
+// Takes (or, without `remove`, copies) the first posted message that matches,
+// or else the end-of-program request, which no filter holds back.
+bool TakePosted(MSG* msg, HWND hwnd, UINT lo, UINT hi, bool remove) {
   Tables& s = State();
   for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
     if (!Matches(*it, hwnd, lo, hi)) continue;
@@ -36,56 +33,75 @@ bool Take(MSG* msg, HWND hwnd, UINT lo, UINT hi, bool remove) {
     if (remove) s.quitPending = false;
     return true;
   }
-  if (lo != 0 || hi != 0) {
-    if (WM_PAINT < lo || WM_PAINT > hi) return false;
-  }
-  for (std::size_t i = 1; i < s.windows.size(); ++i) {
-    Window& w = s.windows[i];
-    if (!w.alive || !w.visible || !w.updatePending) continue;
-    HWND h = HandleOf<HWND>(i);
-    if (hwnd != nullptr && h != hwnd) continue;
-    // A paint message stays due until the window validates its update region.
-    *msg = MSG{h, WM_PAINT, 0, 0, 0, {0, 0}};
-    return true;
+  return false;
+}
+
+// A paint message for a visible window whose update region is not empty. It
+// is never removed: it stays due until the window validates its region.
+bool TakePaint(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
+  if ((lo != 0 || hi != 0) && (WM_PAINT < lo || WM_PAINT > hi)) return false;
+  auto& due = State().needPaint;
+  for (auto it = due.begin(); it != due.end();) {
+    Window* w = Lookup(*it);
+    if (w == nullptr || !w->updatePending) {
+      it = due.erase(it);
+      continue;
+    }
+    if (w->visible && (hwnd == nullptr || *it == hwnd)) {
+      *msg = MSG{*it, WM_PAINT, 0, 0, 0, {0, 0}};
+      return true;
+    }
+    ++it;
   }
   return false;
 }
 
-void Poll(bool wait) {
+// Waits for the host's next events. With no host there is nobody to wait
+// for, and the loop that waits must still end.
+void Wait() {
+  if (platform::Host* host = platform::CurrentHost())
+    host->PollEvents(true);
+  else
+    platform::CloseEverything();
+}
+
+// Asks the host for its pending events when its poll interval has passed
+// since the last time. A poll of a real host costs about a microsecond and
+// PeekMessage runs every 100 bytes of a job, so the layer asks at most every
+// few milliseconds; reading the steady clock costs no system call.
+bool PollIfDue() {
   platform::Host* host = platform::CurrentHost();
-  if (host != nullptr) {
-    host->PollEvents(wait);
-    return;
-  }
-  if (wait) platform::CloseEverything();  // nobody to wait for: a loop must still end
+  if (host == nullptr) return false;
+  Tables& s = State();
+  auto now = std::chrono::steady_clock::now();
+  if (s.pollCount != 0 && now - s.lastPoll < host->PollInterval()) return false;
+  s.lastPoll = now;
+  ++s.pollCount;
+  host->PollEvents(false);
+  return true;
 }
 
 }  // namespace
 
 namespace platform {
-unsigned long long HostPollCount() { return pollCount; }
+unsigned long long HostPollCount() { return State().pollCount; }
 }  // namespace platform
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
-  bool polled = false;
   for (;;) {
-    if (Take(msg, hwnd, lo, hi, true)) return msg->message != WM_QUIT;
-    Poll(polled);
-    polled = true;
+    if (TakePosted(msg, hwnd, lo, hi, true) || TakePaint(msg, hwnd, lo, hi)) return msg->message != WM_QUIT;
+    Wait();
   }
 }
 
+// The host's pending events count as waiting messages: they are fetched
+// before a paint is synthesized, so a window that needs painting at every
+// pump cannot keep a command from arriving in the middle of a job.
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi, UINT flags) {
   bool remove = (flags & PM_REMOVE) != 0;
-  if (Take(msg, hwnd, lo, hi, remove)) return TRUE;
-  platform::Host* host = platform::CurrentHost();
-  if (host == nullptr) return FALSE;
-  Clock::time_point now = Clock::now();
-  if (now - lastPoll < host->PollInterval()) return FALSE;
-  lastPoll = now;
-  ++pollCount;
-  host->PollEvents(false);
-  return Take(msg, hwnd, lo, hi, remove) ? TRUE : FALSE;
+  if (TakePosted(msg, hwnd, lo, hi, remove)) return TRUE;
+  if (PollIfDue() && TakePosted(msg, hwnd, lo, hi, remove)) return TRUE;
+  return TakePaint(msg, hwnd, lo, hi) ? TRUE : FALSE;
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -103,5 +119,6 @@ BOOL TranslateMessage(const MSG*) { return FALSE; }
 
 LRESULT DispatchMessage(const MSG* msg) {
   if (msg == nullptr || msg->hwnd == nullptr) return 0;
+  if (msg->message == WM_PAINT) return DeliverPaint(msg->hwnd);
   return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }

@@ -10,7 +10,7 @@ int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
   const platform::ResourceModule* m = platform::FindResourceModule(instance);
   if (m == nullptr) return 0;
   for (const auto& s : m->strings) {
-    if (s.id != id) continue;
+    if (s.id != id || s.text == nullptr) continue;
     std::size_t n = std::strlen(s.text);
     if (n > static_cast<std::size_t>(size - 1)) n = static_cast<std::size_t>(size - 1);
     std::memcpy(buffer, s.text, n);

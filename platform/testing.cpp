@@ -5,8 +5,12 @@
 
 namespace platform {
 
+namespace detail {
+void ResetForTests() { State() = Tables{}; }
+}  // namespace detail
+
 void ResetLayerForTests() {
-  detail::State() = detail::Tables{};
+  detail::ResetForTests();
   SetHost(nullptr);
 }
 

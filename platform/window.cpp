@@ -1,12 +1,14 @@
 // Window classes, windows, titles and update regions.
 #include "platform/window.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/internal/state.h"
 #include "platform/menu.h"
+#include "platform/shellapi.h"
 
 namespace platform::detail {
 
@@ -117,20 +119,44 @@ BOOL ShowWindow(HWND hwnd, int showCommand) {
   return wasVisible;
 }
 
+namespace {
+
+// Messages posted to windows that are gone are dropped, as the windowing
+// system drops them; a drop they carried is released with them.
+void PurgePostedForDeadWindows() {
+  auto& posted = State().posted;
+  for (auto it = posted.begin(); it != posted.end();) {
+    if (it->hwnd == nullptr || Lookup(it->hwnd) != nullptr) {
+      ++it;
+      continue;
+    }
+    if (it->message == WM_DROPFILES) DragFinish(reinterpret_cast<HDROP>(it->wParam));
+    it = posted.erase(it);
+  }
+}
+
+}  // namespace
+
 BOOL DestroyWindow(HWND hwnd) {
   Window* w = Lookup(hwnd);
-  if (w == nullptr) return FALSE;
+  if (w == nullptr || w->destroying) return FALSE;
+  w->destroying = true;
+  // The handler may still read the window and its controls.
   if (w->proc != nullptr) w->proc(hwnd, WM_DESTROY, 0, 0);
-  w = Lookup(hwnd);  // the handler may have destroyed it already
-  if (w == nullptr) return TRUE;
-  std::vector<HWND> controls = w->controls;
-  w->alive = false;
-  for (HWND c : controls) {
-    if (Window* cw = Lookup(c)) cw->alive = false;
+  // Then its controls and the dialogs it owns; the table may grow meanwhile.
+  auto& windows = State().windows;
+  for (std::size_t i = 1; i < windows.size(); ++i)
+    if (windows[i].alive && windows[i].parent == hwnd) DestroyWindow(HandleOf<HWND>(i));
+  if (w->kind == WindowKind::Dialog) {
+    ReleaseWindow(w->parent, w->ownerHeld);
+    w->ownerHeld = false;
   }
-  if (MenuEntry* m = LookupMenu(w->menu)) m->alive = false;
+  w->alive = false;
+  FreeMenu(w->menu);
+  std::vector<COLORREF>().swap(w->raster);
   auto& state = State();
-  if (state.focus == hwnd || Lookup(state.focus) == nullptr) state.focus = nullptr;
+  if (Lookup(state.focus) == nullptr) state.focus = nullptr;
+  PurgePostedForDeadWindows();
   if (platform::Host* host = platform::CurrentHost()) host->WindowDestroyed(hwnd);
   return TRUE;
 }
@@ -150,13 +176,30 @@ BOOL IsWindowEnabled(HWND hwnd) {
   return w != nullptr && w->enabled;
 }
 
+namespace platform::detail {
+
+bool HoldWindow(HWND hwnd) {
+  if (!IsWindowEnabled(hwnd)) return false;  // already held by an outer box, or no window
+  EnableWindow(hwnd, FALSE);
+  return true;
+}
+
+void ReleaseWindow(HWND hwnd, bool held) {
+  if (held) EnableWindow(hwnd, TRUE);
+}
+
+}  // namespace platform::detail
+
 HWND GetParent(HWND hwnd) {
   Window* w = Lookup(hwnd);
   return w ? w->parent : nullptr;
 }
 
-LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
+    case WM_SYSCOMMAND:  // the system menu's Close is the close box
+      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);
+      return 0;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
@@ -214,12 +257,14 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   if (r.right > w->clientWidth) r.right = w->clientWidth;
   if (r.bottom > w->clientHeight) r.bottom = w->clientHeight;
   if (r.right <= r.left || r.bottom <= r.top) {
-    if (erase) w->erasePending = w->updatePending;
+    if (erase && w->updatePending) w->erasePending = true;
     return TRUE;
   }
   if (!w->updatePending) {
     w->update = r;
     w->updatePending = true;
+    auto& due = State().needPaint;
+    if (std::find(due.begin(), due.end(), hwnd) == due.end()) due.push_back(hwnd);
   } else {
     if (r.left < w->update.left) w->update.left = r.left;
     if (r.top < w->update.top) w->update.top = r.top;
@@ -227,21 +272,42 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     if (r.bottom > w->update.bottom) w->update.bottom = r.bottom;
   }
   if (erase) w->erasePending = true;
+  ++w->invalidations;
   return TRUE;
 }
 
-BOOL ValidateRect(HWND hwnd, const RECT*) {
+// The region is kept as one rectangle, so only a rectangle that covers it
+// all empties it; a smaller one leaves it whole (a paint too many, never one
+// too few).
+BOOL ValidateRect(HWND hwnd, const RECT* rect) {
   Window* w = Lookup(hwnd);
   if (w == nullptr) return FALSE;
+  if (rect != nullptr && (rect->left > w->update.left || rect->top > w->update.top ||
+                          rect->right < w->update.right || rect->bottom < w->update.bottom))
+    return TRUE;
   w->updatePending = false;
   w->erasePending = false;
   return TRUE;
 }
 
+namespace platform::detail {
+
+LRESULT DeliverPaint(HWND hwnd) {
+  Window* w = Lookup(hwnd);
+  if (w == nullptr) return 0;
+  unsigned long before = w->invalidations;
+  LRESULT result = SendMessage(hwnd, WM_PAINT, 0, 0);
+  w = Lookup(hwnd);
+  if (w != nullptr && w->updatePending && w->invalidations == before) ValidateRect(hwnd, nullptr);
+  return result;
+}
+
+}  // namespace platform::detail
+
 BOOL UpdateWindow(HWND hwnd) {
   Window* w = Lookup(hwnd);
   if (w == nullptr) return FALSE;
-  if (w->updatePending && w->visible) SendMessage(hwnd, WM_PAINT, 0, 0);
+  if (w->updatePending && w->visible) DeliverPaint(hwnd);
   return TRUE;
 }
 

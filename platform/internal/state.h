@@ -2,6 +2,7 @@
 // Nothing outside platform/ includes this header.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ enum class WindowKind { Top, Dialog, Control };
 
 struct Window {
   bool alive = false;
+  bool destroying = false;  // WM_DESTROY is on its way: a second DestroyWindow does nothing
   WindowKind kind = WindowKind::Top;
   std::string className;
   WNDPROC_T proc = nullptr;
@@ -40,12 +42,19 @@ struct Window {
   bool updatePending = false;
   RECT update{};
   bool erasePending = false;
+  unsigned long invalidations = 0;  // counts the calls that added to the region
   std::vector<COLORREF> raster;
+  // Between BeginPaint and EndPaint: the clip and the selected pen and brush.
+  bool painting = false;
+  RECT paintClip{};
+  HGDIOBJ pen = nullptr;
+  HGDIOBJ brush = nullptr;
   // Dialog.
   const DialogResource* dialogResource = nullptr;
   DLGPROC dialogProc = nullptr;
   bool dialogEnded = false;
   int dialogResult = 0;
+  bool ownerHeld = false;  // DialogBox disabled the owner and re-enables it at the end
   std::vector<HWND> controls;
   // Control.
   int controlId = -1;
@@ -78,6 +87,10 @@ struct Tables {
   bool quitPending = false;
   int quitCode = 0;
   HWND focus = nullptr;
+  std::vector<HWND> needPaint;  // windows whose update region may be pending
+  std::chrono::steady_clock::time_point lastPoll{};
+  unsigned long long pollCount = 0;
+  std::vector<HWND> closeAsked;  // what the last CloseEverything asked to close
 };
 
 Tables& State();
@@ -101,8 +114,20 @@ bool SameName(const char* a, const char* b);
 
 // Builds a menu tree from a resource; gives its handle.
 HMENU BuildMenu(const MenuResource& resource);
+// Releases a menu with its submenus.
+void FreeMenu(HMENU menu);
 // Builds a dialog window with its controls from a template.
 HWND BuildDialog(HINSTANCE instance, const DialogResource& resource, HWND owner, DLGPROC proc);
+
+// Sends WM_PAINT now. When the procedure left the region pending and nothing
+// was invalidated meanwhile, the region is validated, so that a procedure that
+// never calls BeginPaint cannot make the queue give paint messages for ever.
+LRESULT DeliverPaint(HWND hwnd);
+
+// Disables `hwnd` for a modal box or dialog it owns; gives true when it did,
+// and then ReleaseWindow re-enables it.
+bool HoldWindow(HWND hwnd);
+void ReleaseWindow(HWND hwnd, bool held);
 
 // Sizes of the frame, caption and menu bar that the outer size includes.
 constexpr int kFrameWidth = 1;

@@ -58,7 +58,9 @@ FileDialogAnswer ScriptedHost::RunFileDialog(const FileDialogRequest& request) {
   return a;
 }
 
-void ScriptedHost::WindowTitleChanged(HWND hwnd) { titles.push_back(WindowTitle(hwnd)); }
+void ScriptedHost::WindowTitleChanged(HWND hwnd) {
+  if (!IsDialog(hwnd)) titles.push_back(WindowTitle(hwnd));
+}
 void ScriptedHost::WindowPainted(HWND) { ++paints; }
 
 void ScriptedHost::DialogOpened(HWND dialog) {

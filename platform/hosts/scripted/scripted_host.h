@@ -1,7 +1,8 @@
 // The scripted host: plays the user from a script written by a test, and
 // records everything the application showed.
 //
-// Message boxes are answered from a queue (OK when it is empty), file dialogs
+// Message boxes are answered from a queue (OK, or Yes for a yes/no question,
+// when it is empty), file dialogs
 // from a queue (Cancel when it is empty), template dialogs by handlers that a
 // test queues. Actions can be tied to the n-th poll from PeekMessage (a
 // command arriving in the middle of a job) or queued for the moments the
@@ -71,6 +72,8 @@ class ScriptedHost : public Host {
   unsigned long long waits = 0;     // polls from GetMessage that may wait
   unsigned long long paints = 0;
   bool scriptExhausted = false;  // a wait found nothing left to do
+  // How long the layer lets pass between two polls; 0 asks at every call.
+  std::chrono::microseconds pollInterval{0};
 
   // ---- Host ----
   int ShowMessageBox(const std::string& text, const std::string& caption, UINT flags) override;
@@ -80,7 +83,7 @@ class ScriptedHost : public Host {
   void DialogOpened(HWND dialog) override;
   void ShowHelp(const std::string& path, UINT command) override;
   void PollEvents(bool wait) override;
-  std::chrono::microseconds PollInterval() const override { return std::chrono::microseconds(0); }
+  std::chrono::microseconds PollInterval() const override { return pollInterval; }
 
  private:
   std::deque<FileDialogAnswer> fileAnswers_;
