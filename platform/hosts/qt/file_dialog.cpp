@@ -42,8 +42,14 @@ FileDialogAnswer RunFileDialog(const FileDialogRequest& request, QWidget* parent
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
   answer.ok = true;
   answer.path = PathToLayer(dialog.selectedFiles().first());
-  int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
-  answer.filterIndex = chosen >= 0 ? chosen + 1 : 0;
+  // The dialog names the chosen filter as it shows it: the description alone.
+  QString chosen = dialog.selectedNameFilter();
+  for (std::size_t i = 0; i < request.filters.size(); ++i) {
+    if (chosen == filters[static_cast<qsizetype>(i)] || chosen == FromLayer(request.filters[i].first).trimmed()) {
+      answer.filterIndex = static_cast<int>(i) + 1;
+      break;
+    }
+  }
   return answer;
 }
 

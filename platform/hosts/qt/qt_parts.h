@@ -12,6 +12,7 @@
 
 #include "platform/host.h"
 
+class QFontMetrics;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -20,6 +21,10 @@ namespace platform::qt {
 
 // The icon's picture at its own size; a null image for a stock icon.
 QImage IconImage(HICON icon);
+
+// The width of one average character of a dialog font, in pixels: four
+// horizontal dialog units.
+double AverageCharWidth(const QFontMetrics& metrics);
 
 // The text as the widgets show it, and a path as the file system takes it.
 QString FromLayer(const std::string& text);

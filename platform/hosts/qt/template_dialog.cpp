@@ -33,6 +33,14 @@ QFont DialogFont(const DialogView& view) {
 
 }  // namespace
 
+// The average over the letters, as the original desktop measures a dialog
+// font: the font's own average width (often that of 'x') is narrower than
+// running text, and the templates' texts are laid out for the letters.
+double AverageCharWidth(const QFontMetrics& metrics) {
+  static const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return metrics.horizontalAdvance(kLetters) / 52.0;
+}
+
 TemplateDialog::TemplateDialog(HWND dialog, QWidget* owner) : QDialog(owner), hwnd_(dialog) {
   setObjectName(QStringLiteral("dialog"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -48,7 +56,7 @@ void TemplateDialog::Build(const DialogView& view) {
   QFont font = DialogFont(view);
   setFont(font);
   QFontMetrics metrics(font);
-  unitX_ = metrics.averageCharWidth() / 4.0;
+  unitX_ = AverageCharWidth(metrics) / 4.0;
   unitY_ = metrics.height() / 8.0;
   setFixedSize(PixelRect(0, 0, view.cx, view.cy).size());
   setWindowTitle(FromLayer(view.caption));
