@@ -1,0 +1,301 @@
+// The Base64 body stream: what a body decodes to, where it ends, and how it
+// counts progress.
+#include <random>
+
+#include "decoder/decoder.h"
+#include "shell/helpers.h"
+#include "tests/decoder/decoder_test_support.h"
+
+namespace decoder_tests {
+namespace {
+
+int dispatched = 0;  // messages the counting window was given
+LRESULT CountingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_USER) {
+    ++dispatched;
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+class BodyTest : public DecodeTest {
+ protected:
+  // A window with `n` messages waiting: each message that the body lets
+  // through is counted in `dispatched`.
+  void QueueMessages(int n) {
+    if (counter == nullptr) {
+      WNDCLASS wc{};
+      wc.lpfnWndProc = CountingProc;
+      wc.hInstance = appState.hInstance;
+      wc.lpszClassName = "COUNTER";
+      RegisterClass(&wc);
+      counter = CreateWindow("COUNTER", "", 0, 0, 0, 10, 10, nullptr, nullptr, appState.hInstance, nullptr);
+    }
+    QuitPosted();  // nothing else waiting
+    dispatched = 0;
+    for (int i = 0; i < n; ++i) PostMessage(counter, WM_USER, 0, 0);
+  }
+  HWND counter = nullptr;
+
+  // Decodes one body of `input`; gives the bytes written.
+  std::string Decode(const std::string& input) {
+    OpenInput(input);
+    std::string out = *dir / "out.bin";
+    appState.decodeOut = platform::StreamOpen(out.c_str(), "wb");
+    EXPECT_NE(appState.decodeOut, nullptr);
+    appState.bitBufferReady = 0;
+    DecodeBase64Body();
+    EXPECT_TRUE(platform::StreamClose(appState.decodeOut));
+    appState.decodeOut = nullptr;
+    return testing_support::ReadFile(out);
+  }
+  // What is left of the input behind the read position.
+  std::string Rest() {
+    std::string rest;
+    for (int c; (c = platform::StreamGetc(appState.decodeIn)) >= 0;) rest += static_cast<char>(c);
+    return rest;
+  }
+};
+
+std::string Range(int from, int to) {
+  std::string s;
+  for (int c = from; c <= to; ++c) s += static_cast<char>(c);
+  return s;
+}
+
+struct BodyCase {
+  const char* what;
+  std::string input;
+  std::string output;
+  bool partEnded;  // otherwise the input ran out
+  std::string rest;
+};
+
+TEST_F(BodyTest, DecodesAndEndsAsTheAlphabetSays) {
+  const BodyCase cases[] = {
+      {"three bytes", "QUJD", "ABC", false, ""},
+      {"one pad", "QUI=", "AB", false, ""},
+      {"two pads", "QQ==", "A", false, ""},
+      {"no pad", "QUJ", "AB", false, ""},
+      {"bits left over are never written", "QUJDQ", "ABC", false, ""},
+      {"line ends are dropped", "QUJD\r\nQUJD\r\n", "ABCABC", false, ""},
+      {"blank lines before the body", "\r\n\n\r\nQUJD", "ABC", false, ""},
+      {"pads inside do not realign", "QQ==QQ==", std::string("\x41\x04\x10", 3), false, ""},
+      {"a space ends the part", "QU JD", "A", true, "JD"},
+      {"the '-' of a boundary line ends the part", "QUJD-QUJD", "ABC", true, "QUJD"},
+      {"the top bit is ignored in the lookup", "\xD1\xD5\xCA\xC4", "ABC", false, ""},
+      {"0xA0 is looked up as a space", "QUJD\xA0rest", "ABC", true, "rest"},
+      {"bytes 128-159 and 255 are dropped", "QU" + Range(128, 159) + "\xFF" + "JD", "ABC", false, ""},
+      {"control bytes and DEL are dropped", "QU" + Range(1, 31) + "\x7F" + "JD", "ABC", false, ""},
+      {"NUL is dropped", std::string("QU\0JD", 5), "ABC", false, ""},
+      {"empty input", "", "", false, ""},
+      {"only line ends", "\r\n\r\n", "", false, ""},
+      {"first character a colon", ":QUJD", "", true, "QUJD"},
+      {"first character a hyphen", "--boundary", "", true, "-boundary"},
+      {"first character a space", " QUJD", "", true, "QUJD"},
+  };
+  for (const BodyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    appState.partEnded = appState.inputDone = 0;
+    EXPECT_EQ(Decode(c.input), c.output);
+    EXPECT_EQ(appState.partEnded, c.partEnded ? 1 : 0);
+    EXPECT_EQ(appState.inputDone, c.partEnded ? 0 : 1);
+    EXPECT_EQ(Rest(), c.rest);
+    platform::StreamClose(appState.decodeIn);
+    appState.decodeIn = nullptr;
+  }
+}
+
+TEST_F(BodyTest, EndOfInputLeavesPartEndedAsItWas) {
+  appState.partEnded = 1;
+  EXPECT_EQ(Decode("QUJD"), "ABC");
+  EXPECT_EQ(appState.partEnded, 1);
+  EXPECT_EQ(appState.inputDone, 1);
+}
+
+TEST_F(BodyTest, EachBodyStartsFromAnEmptyAccumulator) {
+  // Bits left over from an earlier body (or from the encoder) never reach
+  // the next one; a body without data leaves the accumulator alone.
+  appState.bitBuffer = 0xFFFFFFFF;
+  appState.bitCount = 5;
+  appState.bitBufferReady = 1;
+  EXPECT_EQ(Decode("-"), "");
+  EXPECT_EQ(appState.bitBuffer, 0xFFFFFFFFu);
+  EXPECT_EQ(appState.bitCount, 5);
+  platform::StreamClose(appState.decodeIn);
+  appState.decodeIn = nullptr;
+  EXPECT_EQ(Decode("QUJDQ"), "ABC");
+  EXPECT_EQ(appState.bitCount, 6);
+  EXPECT_EQ(appState.bitBuffer & 63, 16u);  // 'Q'
+}
+
+TEST_F(BodyTest, PutBitsWritesOldestBitsFirst) {
+  OpenInput("");
+  std::string out = *dir / "bits.bin";
+  appState.decodeOut = platform::StreamOpen(out.c_str(), "wb");
+  appState.bitBufferReady = 0;
+  for (unsigned v : {0x10u, 0x14u, 0x09u, 0x03u, 0x3Fu}) PutBits(v, 6);  // "QUJD/"
+  EXPECT_EQ(appState.bitCount, 6);
+  EXPECT_TRUE(platform::StreamClose(appState.decodeOut));
+  appState.decodeOut = nullptr;
+  EXPECT_EQ(testing_support::ReadFile(out), "ABC");
+}
+
+TEST_F(BodyTest, NextEncodedCharSkipsToSignificantBytes) {
+  OpenInput(std::string("\r\n\x85Q\xC1 ", 6));
+  EXPECT_EQ(NextEncodedChar(), 'Q');
+  EXPECT_EQ(NextEncodedChar(), 0xC1);
+  EXPECT_EQ(NextEncodedChar(), ' ');
+  EXPECT_EQ(appState.inputDone, 0);
+  EXPECT_EQ(NextEncodedChar(), -1);
+  EXPECT_EQ(appState.inputDone, 1);
+}
+
+// Units of progress: one per character read after the body's first, the
+// read that meets the end of the input included.
+TEST_F(BodyTest, CountsOneUnitPerCharacterAfterTheFirst) {
+  struct {
+    std::string input;
+    std::uint32_t units;
+  } cases[] = {
+      {"QUJD", 4},        // Q, then U J D and the end
+      {"QUJD-xyz", 4},    // the '-' is counted, nothing behind it
+      {"Q\r\nU\r\n", 2},  // line ends are not units
+      {"-", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    appState.stepCounter = 0;
+    appState.bytesPerStep = 0;
+    Decode(c.input);
+    EXPECT_EQ(appState.stepCounter, c.units);
+    EXPECT_EQ(appState.progressSteps, 0);  // bytesPerStep 0: the bar never moves
+    platform::StreamClose(appState.decodeIn);
+    appState.decodeIn = nullptr;
+  }
+}
+
+TEST_F(BodyTest, FirstMessageIsLetThroughAfterTheHundredthUnit) {
+  for (std::uint32_t units : {99u, 100u, 250u}) {
+    SCOPED_TRACE(units);
+    QueueMessages(10);
+    appState.pumpCounter = 57;  // a new body starts counting from 0
+    Decode(std::string(units, 'A'));  // units - 1 characters and the end
+    EXPECT_EQ(dispatched, static_cast<int>(units / 100));
+    EXPECT_EQ(appState.pumpCounter, units % 100);
+    platform::StreamClose(appState.decodeIn);
+    appState.decodeIn = nullptr;
+  }
+}
+
+TEST_F(BodyTest, TheBarStepsEveryBytesPerStepUnitsAndStopsAt296) {
+  appState.bytesPerStep = 10;
+  appState.stepCounter = 3;  // runs on from earlier parts of the input
+  Decode(std::string(1000, 'A'));
+  EXPECT_EQ(appState.progressSteps, (3 + 1000) / 10);
+  EXPECT_EQ(appState.stepCounter, (3 + 1000) % 10u);
+  platform::StreamClose(appState.decodeIn);
+  appState.decodeIn = nullptr;
+
+  appState.progressSteps = 290;
+  appState.stepCounter = 0;
+  Decode(std::string(101, 'A'));
+  EXPECT_EQ(appState.progressSteps, 296);
+}
+
+// The plain loop of the body stream, one call per character, against which
+// the decoder's own loop is checked on inputs of every kind.
+void ReferenceBody() {
+  appState.pumpCounter = 0;
+  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  int table[128];
+  for (int& v : table) v = -2;
+  for (int k = 0; k < 64; ++k) table[static_cast<unsigned char>(alphabet[k])] = k;
+  table['='] = -1;
+  int c = NextEncodedChar();
+  if (c == -1) return;
+  for (;;) {
+    int v = table[c & 0x7F];
+    if (v == -2) {
+      appState.partEnded = 1;
+      return;
+    }
+    if (v >= 0) PutBits(static_cast<unsigned>(v), 6);
+    c = NextEncodedChar();
+    AdvanceProgress();
+    if (c == -1) return;
+  }
+}
+
+struct Snapshot {
+  std::string output, rest;
+  std::uint32_t stepCounter, bitBuffer;
+  int pumpCounter, progressSteps, bitCount, bitBufferReady, partEnded, inputDone;
+  int dispatched;
+  bool operator==(const Snapshot&) const = default;
+};
+
+TEST_F(BodyTest, MatchesThePlainLoopOnEveryKindOfInput) {
+  std::mt19937 gen(7);
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (int round = 0; round < 300; ++round) {
+    std::string input;
+    std::size_t n = gen() % 3000;
+    bool endsEarly = gen() % 2;
+    for (std::size_t i = 0; i < n; ++i) {
+      unsigned r = gen() % 100;
+      if (r < 85) input += alphabet[gen() % 64];
+      else if (r < 90) input += "\r\n";
+      else if (r < 93) input += '=';
+      else if (r < 97) input += static_cast<char>(gen() % 32);
+      else input += static_cast<char>(128 + gen() % 32);
+      if (endsEarly && i == n / 2) input += static_cast<char>(gen() % 2 ? '-' : 0xA0);
+    }
+    std::uint32_t perStep = gen() % 4 == 0 ? 0 : gen() % 40;
+    std::uint32_t startCounter = gen() % 50;
+    std::int16_t startSteps = static_cast<std::int16_t>(gen() % 4 == 0 ? 290 + gen() % 7 : gen() % 100);
+    Snapshot results[2];
+    for (int which = 0; which < 2; ++which) {
+      appState.bytesPerStep = perStep;
+      appState.stepCounter = startCounter;
+      appState.progressSteps = startSteps;
+      appState.partEnded = appState.inputDone = 0;
+      appState.bitBuffer = 0x1234;
+      appState.bitCount = 3;
+      QueueMessages(40);
+      OpenInput(input);
+      std::string out = *dir / "out.bin";
+      appState.decodeOut = platform::StreamOpen(out.c_str(), "wb");
+      appState.bitBufferReady = 0;
+      if (which == 0) ReferenceBody();
+      else DecodeBase64Body();
+      platform::StreamClose(appState.decodeOut);
+      appState.decodeOut = nullptr;
+      Snapshot& s = results[which];
+      s.output = testing_support::ReadFile(out);
+      s.rest = Rest();
+      s.stepCounter = appState.stepCounter;
+      s.bitBuffer = appState.bitBuffer;
+      s.pumpCounter = appState.pumpCounter;
+      s.progressSteps = appState.progressSteps;
+      s.bitCount = appState.bitCount;
+      s.bitBufferReady = appState.bitBufferReady;
+      s.partEnded = appState.partEnded;
+      s.inputDone = appState.inputDone;
+      s.dispatched = dispatched;
+      platform::StreamClose(appState.decodeIn);
+      appState.decodeIn = nullptr;
+    }
+    const Snapshot& a = results[0];
+    const Snapshot& b = results[1];
+    ASSERT_TRUE(a == b) << "round " << round << ", " << n << " characters: output " << (a.output == b.output)
+                        << " rest " << (a.rest == b.rest) << " steps " << a.stepCounter << "/" << b.stepCounter
+                        << " bits " << a.bitBuffer << "/" << b.bitBuffer << " pump " << a.pumpCounter << "/"
+                        << b.pumpCounter << " bar " << a.progressSteps << "/" << b.progressSteps << " count "
+                        << a.bitCount << "/" << b.bitCount << " messages " << a.dispatched << "/" << b.dispatched;
+  }
+}
+
+}  // namespace
+}  // namespace decoder_tests

@@ -1,0 +1,127 @@
+#include "tests/decoder/decoder_test_support.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "decoder/decoder.h"
+#include "platform/api.h"
+#include "shell/helpers.h"
+
+namespace decoder_tests {
+
+namespace {
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+}
+
+std::string Base64(const std::string& bytes, std::size_t lineLength, const std::string& lineEnd) {
+  std::string flat;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
+    flat += kAlphabet[(n >> 18) & 63];
+    flat += kAlphabet[(n >> 12) & 63];
+    flat += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
+    flat += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
+  }
+  if (lineLength == 0) return flat;
+  std::string text;
+  for (std::size_t i = 0; i < flat.size(); i += lineLength) text += flat.substr(i, lineLength) + lineEnd;
+  return text;
+}
+
+std::string Base64Decode(const std::string& text) {
+  std::string out;
+  unsigned bits = 0;
+  int count = 0;
+  for (char c : text) {
+    const char* p = std::strchr(kAlphabet, c);
+    if (c == 0 || p == nullptr) continue;
+    bits = (bits << 6) | static_cast<unsigned>(p - kAlphabet);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  return out;
+}
+
+std::string Fixture(const std::string& name) {
+  std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
+  std::string path = (here / "fixtures" / name).string();
+  EXPECT_TRUE(testing_support::Exists(path)) << path;
+  return testing_support::ReadFile(path);
+}
+
+std::string EncodedFile(const std::string& name, const std::string& type, const std::string& bytes) {
+  return "Mime-Version: 1.0\r\nContent-Type: " + type + "; name=\"" + name +
+         "\"\r\nContent-Transfer-Encoding: Base64\r\nContent-Disposition: attachment; filename=\"" + name +
+         "\"\r\n\r\n" + Base64(bytes, 72);
+}
+
+std::string ToLf(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+bool QuitPosted() {
+  bool quit = false;
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) quit = true;
+    else DispatchMessage(&msg);  // a paint is only taken off by painting
+  }
+  return quit;
+}
+
+LRESULT SilentProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+void DecodeTest::SetUp() {
+  AppTest::SetUp();
+  window = MakeMainWindow(SilentProc);
+  appState.decOutputDirEmpty = 1;
+  appState.autoDecode = 1;
+}
+
+std::string DecodeTest::Put(const std::string& name, const std::string& bytes) {
+  std::string path = *dir / name;
+  testing_support::WriteFile(path, bytes);
+  return path;
+}
+
+void DecodeTest::OpenInput(const std::string& bytes) {
+  std::string path = Put("input.txt", bytes);
+  appState.decodeIn = platform::StreamOpen(path.c_str(), "rb");
+  ASSERT_NE(appState.decodeIn, nullptr);
+}
+
+int DecodeTest::RunJob(const std::string& path) {
+  // As the shell's job start clears them.
+  appState.bytesPerStep = appState.stepCounter = 0;
+  appState.inputDone = appState.inputOpen = appState.partEnded = 0;
+  appState.progressSteps = 0;
+  CopyText(appState.currentFile, path.c_str(), kPathSize);
+  int calls = 0;
+  while (appState.inputDone == 0 && calls < 1000000) {
+    StartDecodePart();
+    ++calls;
+  }
+  return calls;
+}
+
+std::vector<std::string> DecodeTest::BoxTexts() const {
+  std::vector<std::string> texts;
+  for (const auto& b : host->messageBoxes) texts.push_back(b.text);
+  return texts;
+}
+
+std::vector<std::string> DecodeTest::BoxCaptions() const {
+  std::vector<std::string> captions;
+  for (const auto& b : host->messageBoxes) captions.push_back(b.caption);
+  return captions;
+}
+
+}  // namespace decoder_tests

@@ -1,0 +1,54 @@
+// Helpers shared by the decoder's tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace decoder_tests {
+
+// RFC 2045 Base64 of `bytes` (with pad characters), in lines of `lineLength`
+// characters each ended by `lineEnd`; 0 puts everything on one line without
+// a line end.
+std::string Base64(const std::string& bytes, std::size_t lineLength = 0, const std::string& lineEnd = "\r\n");
+std::string Base64Decode(const std::string& text);
+
+// A fixture from tests/decoder/fixtures.
+std::string Fixture(const std::string& name);
+
+// The file the encoder writes for `name` holding `bytes`.
+std::string EncodedFile(const std::string& name, const std::string& type, const std::string& bytes);
+
+// LF for every CR LF.
+std::string ToLf(const std::string& text);
+
+// Handles the messages waiting in the queue: true when one was the
+// end-of-program request.
+bool QuitPosted();
+
+// A window procedure that handles nothing, so that a quit request can only
+// come from the code under test.
+LRESULT SilentProc(HWND h, UINT m, WPARAM w, LPARAM l);
+
+// Base for tests that run decode jobs in the scratch directory.
+class DecodeTest : public testing_support::AppTest {
+ protected:
+  void SetUp() override;
+  // Writes `bytes` as `name` in the scratch dir and gives its path.
+  std::string Put(const std::string& name, const std::string& bytes);
+  // Opens `bytes` as the decode input, as a job would, without starting one.
+  void OpenInput(const std::string& bytes);
+  // Runs the shell's loop over `path`: StartDecodePart while `inputDone` is 0.
+  // Gives the number of calls.
+  int RunJob(const std::string& path);
+  // The scratch dir's names, without the given ones.
+  std::vector<std::string> Listing() const { return testing_support::ListDir(dir->path()); }
+  std::string Read(const std::string& name) const { return testing_support::ReadFile(*dir / name); }
+  std::vector<std::string> BoxTexts() const;
+  std::vector<std::string> BoxCaptions() const;
+
+  HWND window = nullptr;
+};
+
+}  // namespace decoder_tests
