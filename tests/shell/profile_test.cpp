@@ -57,6 +57,9 @@ struct ReadCase {
   const char* key;
   const char* expected;
 };
+// Cases are named by their name alone in test output.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ProfileReadTest : public ProfileTest, public ::testing::WithParamInterface<ReadCase> {};
 

@@ -14,6 +14,9 @@ struct LoadCase {
   WORD autoClose, autoDecode;
   std::string decIn, decOut, encIn, encOut;
 };
+// Cases are named by their name alone in test output.
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 
 class LoadSettingsTest : public ShellTest, public ::testing::WithParamInterface<LoadCase> {};
 class SettingsTest : public ShellTest {};

@@ -23,7 +23,10 @@ using testing_support::ReadFile;
 using testing_support::WriteFile;
 
 class ShellTest : public testing_support::AppTest {
- protected:
+ public:
+  using AppTest::dir;
+  using AppTest::host;
+
   void SetUp() override {
     AppTest::SetUp();
     config = std::make_unique<testing_support::ScratchDir>();
@@ -59,8 +62,39 @@ class ShellTest : public testing_support::AppTest {
   void Drop(const std::vector<std::string>& paths) {
     host->WhenIdle([paths] { platform::HostDropFiles(appState.hMainWnd, paths); });
   }
+  // Records the bar's width in the raster when the application next waits.
+  void SnapshotBar() {
+    host->WhenIdle([this] { bars.push_back(BarWidth()); });
+  }
+  // The width of the black run in the middle row of the client area from
+  // x = 2 (the bar), inside the frame; -1 when the frame is not drawn.
+  static int BarWidth() {
+    HWND h = appState.hMainWnd;
+    const COLORREF* px = platform::ClientPixels(h);
+    int w = platform::ClientWidth(h), ht = platform::ClientHeight(h);
+    if (px == nullptr) return -1;
+    const COLORREF* row = px + static_cast<std::size_t>(ht / 2) * w;
+    if (row[0] != 0 || row[w - 1] != 0) return -1;
+    int n = 0;
+    while (2 + n < w - 1 && row[2 + n] == 0) ++n;
+    return n;
+  }
+  // The check mark of a menu item as the menu shows it after opening.
+  static bool Checked(UINT id) {
+    platform::HostMenuOpening(appState.hMainWnd);
+    std::function<int(const std::vector<platform::MenuItemView>&)> find =
+        [&](const std::vector<platform::MenuItemView>& items) -> int {
+      for (const auto& i : items) {
+        if (i.popup.empty() && i.id == id) return i.checked ? 1 : 0;
+        if (int r = find(i.popup); r >= 0) return r;
+      }
+      return -1;
+    };
+    return find(platform::MenuOf(appState.hMainWnd)) == 1;
+  }
 
   std::unique_ptr<testing_support::ScratchDir> config;
+  std::vector<int> bars;
   bool hadConfigHome = false;
   std::string oldConfigHome;
 };

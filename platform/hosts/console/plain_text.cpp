@@ -51,8 +51,10 @@ std::string PlainText(const std::string& html) {
       if (tag == "/pre") pre = false;
       if (BreaksLine(tag))
         while (!out.empty() && out.back() == ' ') out.pop_back();
-      if (tag == "li") out += "\n  - ";
-      else if (BreaksLine(tag) && (out.empty() || out.back() != '\n')) out += '\n';
+      if (tag == "li") {
+        if (!out.empty() && out.back() != '\n') out += '\n';
+        out += "  - ";
+      } else if (BreaksLine(tag) && (out.empty() || out.back() != '\n')) out += '\n';
       i = close + 1;
       continue;
     }

@@ -1,0 +1,181 @@
+// The console host's contract, through the real message loop: commands one a
+// line, dialogs answered line by line, message boxes on standard error, and
+// the status line on a terminal.
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/hosts/console/console_internal.h"
+#include "tests/console/console_fixture.h"
+
+namespace {
+
+using console_testing::ConsoleTest;
+using console_testing::Contains;
+using shell_testing::Mail;
+using testing_support::Exists;
+using testing_support::ListDir;
+using testing_support::RandomBytes;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+struct ConsoleCase {
+  const char* name;
+  const char* settings;     // null: no settings file
+  const char* commandLine;
+  std::string input;        // standard input
+  bool interactive;
+  const char* settingsAfter;  // null: no settings file afterwards
+  std::vector<std::string> filesAfter;  // in the scratch directory, sorted
+  std::vector<std::string> onStdout;
+  std::vector<std::string> onStderr;
+  std::string unreadAfter = "";
+};
+// Cases are named by their name alone in test output.
+void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.name; }
+
+
+class ConsoleScenarioTest : public ConsoleTest, public ::testing::WithParamInterface<ConsoleCase> {};
+
+TEST_P(ConsoleScenarioTest, Runs) {
+  const ConsoleCase& c = GetParam();
+  if (c.settings) WriteSettings(c.settings);
+  WriteFile(Path("mail.txt"), Mail({{"a.bin", "alpha"}}));
+  WriteFile(Path("prose.txt"), "Nothing encoded here.\n");
+  WriteFile(Path("photo.jpg"), RandomBytes(5000, 4));
+  ::mkdir(Path("out").c_str(), 0700);
+  Drive(c.input, c.commandLine, c.interactive);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(platform::TopLevelWindows().empty());
+  if (c.settingsAfter) EXPECT_EQ(Settings(), c.settingsAfter);
+  else EXPECT_FALSE(Exists(SettingsPath()));
+  std::vector<std::string> files = {"mail.txt", "out", "photo.jpg", "prose.txt"};
+  for (const auto& f : c.filesAfter) {
+    if (f.find('/') == std::string::npos) files.push_back(f);
+    else EXPECT_TRUE(Exists(Path(f))) << f;
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(ListDir(dir->path()), files);
+  for (const auto& s : c.onStdout) EXPECT_TRUE(Contains(stdoutText, s)) << s << "\n--- stdout:\n" << stdoutText;
+  for (const auto& s : c.onStderr) EXPECT_TRUE(Contains(stderrText, s)) << s << "\n--- stderr:\n" << stderrText;
+  EXPECT_EQ(unread, c.unreadAfter);
+}
+
+const std::string kDecodeOn = "[Options]\nautodecode=1\n";
+
+std::vector<ConsoleCase> Cases() {
+  return {
+      {"CommandByItsTextInAnyLetterCase", nullptr, "", "AUTO   close\n", false, "[Options]\nautoclose=1\n", {}, {}, {}},
+      {"CommandByItsNumber", nullptr, "", "3010\n", false, "[Options]\nautodecode=1\n", {}, {}, {}},
+      {"SubmenuItemBySubmenuAndItemText", nullptr, "", "directories decoding\n/in\n/out\n", false,
+       "[Directories]\ndinputdir=/in\ndoutputdir=/out\n", {}, {"== Default Decoding Directories ==",
+       "Input Directory: \"\"", "Output Directory: \"\""}, {}},
+      {"DirectoriesEmptyLineKeepsTheText", "[Directories]\neinputdir=/keep\n", "", "directories encoding\n\n/eo\n",
+       false, "[Directories]\neinputdir=/keep\neoutputdir=/eo\n", {}, {"Input Directory: \"/keep\""}, {}},
+      {"DirectoriesTwoQuotesEmptyAField", "[Directories]\ndinputdir=/x\n", "", "Decoding\n\"\"\n\n", false,
+       "[Directories]\ndinputdir=\ndoutputdir=\n", {}, {}, {}},
+      {"DirectoriesDashCancels", "[Directories]\neinputdir=/keep\n", "", "directories encoding\n/new\n-\n", false,
+       "[Directories]\neinputdir=/keep\n", {}, {}, {}},
+      {"DirectoriesEndOfInputCancels", nullptr, "", "directories encoding\n/new\n", false, nullptr, {}, {}, {}},
+      {"UnknownTextPrintsTheCommands", nullptr, "", "frobnicate\n\n", false, nullptr, {}, {},
+       {"Unknown command \"frobnicate\"", "decode file", "directories decoding", "3025"}},
+      {"EndOfInputClosesTheWindow", nullptr, "", "", false, nullptr, {}, {}, {}},
+      {"ExitEndsBeforeTheNextCommand", nullptr, "", "exit\nauto close\n", false, nullptr, {}, {}, {}, "auto close\n"},
+      {"DecodeDialogTakesANameInItsDirectory", kDecodeOn.c_str(), "", "decode file\nmail.txt\n", false,
+       kDecodeOn.c_str(), {"a.bin"}, {"Open: "}, {}},
+      {"FileDialogDashCancels", nullptr, "", "encode file\n-\n", false, nullptr, {}, {"Open: "}, {}},
+      {"EncodeAsEmptyLineTakesTheProposedName", nullptr, "photo.jpg", "\n", false, nullptr, {"photo.B64"},
+       {"Encode As: ", "photo.B64"}, {}},
+      {"EncodeAsPathAnswersThatFile", nullptr, "photo.jpg", "out/pic.b64\n", false, nullptr, {"out/pic.b64"}, {}, {}},
+      {"EncodeAsEndOfInputCancelsAndTheJobGoesOn", nullptr, "photo.jpg", "", false, nullptr, {"photo.B64"}, {},
+       {}},
+      {"MessageBoxOnStandardErrorReadsNothingFromAScript", nullptr, "prose.txt", "auto close\n", false,
+       "[Options]\nautoclose=1\n", {}, {}, {"No Data to Decode"}},
+      {"MessageBoxOnATerminalWaitsForItsAnswer", nullptr, "prose.txt", "c\nauto close\n", true,
+       "[Options]\nautoclose=1\n", {}, {}, {"No Data to Decode", "[Enter: OK, c: Cancel]"}},
+      {"AboutBoxPrintsItsTextsAndCloses", nullptr, "", "about ondrix\nauto decode\n", false,
+       "[Options]\nautodecode=1\n", {}, {"== ABOUT Ondrix ==", "Ondrix Version 1.5"}, {}},
+      {"HelpPrintsTheHelpFilesPath", nullptr, "", "ondrix help\n", false, nullptr, {}, {"Help: ", "ondrix.hlp"},
+       {}},
+  };
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ConsoleScenarioTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConsoleTest, PollsInTheMiddleOfAJobLeaveTheInputForTheQuestionsToCome) {
+  WriteFile(Path("big.bin"), RandomBytes(200000, 5));
+  // Line 1 answers Encode As; line 2 is a command for after the job.
+  unsigned long long before = platform::HostPollCount();
+  Drive("\nauto decode\n", "big.bin");
+  EXPECT_GT(platform::HostPollCount(), before);
+  EXPECT_TRUE(Exists(Path("big.B64")));
+  EXPECT_EQ(Settings(), "[Options]\nautodecode=1\n");
+}
+
+TEST_F(ConsoleTest, TerminalShowsTheTitleAndABarThatFollowsTheRaster) {
+  WriteFile(Path("big.bin"), RandomBytes(200000, 6));
+  Drive("\n", "big.bin", true);
+  EXPECT_TRUE(Contains(stderrText, "\r\033[Kencoding big.bin [#")) << stderrText;
+  EXPECT_TRUE(Contains(stderrText, "Ondrix [" + std::string(30, ' ') + "]")) << stderrText;
+  EXPECT_TRUE(Contains(stderrText, "Commands (")) << stderrText;
+}
+
+TEST_F(ConsoleTest, ScriptSeesNothingOfTheWindow) {
+  WriteFile(Path("big.bin"), RandomBytes(200000, 6));
+  Drive("\n", "big.bin", false);
+  EXPECT_EQ(stderrText, "");
+}
+
+TEST_F(ConsoleTest, StatusBarIsReadFromThePixels) {
+  HWND h = MakeMainWindow(WNDPROC);
+  for (int steps : {0, 1, 148, 296}) {
+    appState.progressSteps = static_cast<std::int16_t>(steps);
+    InvalidateRect(h, nullptr, TRUE);
+    UpdateWindow(h);
+    int full = 0;
+    EXPECT_EQ(platform::console::BarPixels(h, &full), steps);
+    EXPECT_EQ(full, 296);
+  }
+  EXPECT_EQ(platform::console::StatusText(h, 10), "Ondrix [##########]");
+  appState.progressSteps = 148;
+  InvalidateRect(h, nullptr, TRUE);
+  UpdateWindow(h);
+  EXPECT_EQ(platform::console::StatusText(h, 10), "Ondrix [#####     ]");
+}
+
+struct MatchCase {
+  const char* line;
+  UINT id;
+};
+
+TEST_F(ConsoleTest, TypedLinesNameMenuItems) {
+  HWND h = MakeMainWindow(WNDPROC);
+  std::vector<platform::MenuItemView> menu = platform::MenuOf(h);
+  const MatchCase cases[] = {
+      {"decode file", IDM_DECODE},
+      {"Decode File", IDM_DECODE},
+      {"&Decode &File", IDM_DECODE},
+      {"  auto\tclose ", IDM_AUTOCLOSE},
+      {"file exit", IDM_EXIT},
+      {"decoding", IDM_DIRS_DECODING},
+      {"directories decoding", IDM_DIRS_DECODING},
+      {"Options Directories Encoding", IDM_DIRS_ENCODING},
+      {"about ondrix", IDM_ABOUT},
+      {"2010", IDM_HELP},
+      {"9999", 0},
+      {"0", 0},
+      {"decode", 0},
+      {"help", 0},  // a menu of the bar, not an item
+      {"directories", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::console::MatchCommand(menu, c.line), c.id) << c.line;
+}
+
+TEST_F(ConsoleTest, HelpTextWithoutTags) {
+  EXPECT_EQ(platform::console::PlainText("<html><head><title>T</title></head><body><h1>Ondrix</h1>"
+                                         "<p>Use &lt;Enter&gt;.</p><ul><li>one</li><li>two</li></ul></body></html>"),
+            "Ondrix\nUse <Enter>.\n  - one\n  - two\n");
+}
+
+}  // namespace
