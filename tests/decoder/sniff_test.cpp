@@ -1,0 +1,177 @@
+// The kind of data from the first Base64 characters of a line.
+#include "decoder/decoder.h"
+#include "shell/helpers.h"
+#include "tests/decoder/decoder_test_support.h"
+
+namespace decoder_tests {
+namespace {
+
+std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+std::string Bytes(std::initializer_list<int> b) {
+  std::string s;
+  for (int c : b) s += static_cast<char>(c);
+  return s;
+}
+
+// The starts of real files of each format, as their writers lay them out.
+std::string Jpeg() { return Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}) + "JFIF" + Bytes({0, 1, 1, 0, 0, 1, 0, 1, 0, 0}) + std::string(40, '\x11'); }
+std::string Gif(const char* version) { return std::string(version) + Le16(16) + Le16(16) + Bytes({0x80, 0, 0}) + std::string(48, '\0'); }
+std::string Bmp() { return "BM" + Le32(1078) + Le32(0) + Le32(54) + Le32(40) + Le32(4) + Le32(4) + Le16(1) + Le16(24) + std::string(40, '\0'); }
+std::string Wav() {
+  return "RIFF" + Le32(36 + 800) + "WAVEfmt " + Le32(16) + Le16(1) + Le16(1) + Le32(8000) + Le32(8000) + Le16(1) +
+         Le16(8) + "data" + Le32(800) + std::string(100, '\x80');
+}
+std::string Avi() {
+  // Two streams and a suggested buffer of 0x5800 bytes put the marker the
+  // sniffer looks for on the second line.
+  std::string avih = Le32(40000) + Le32(0) + Le32(0) + Le32(0x10) + Le32(25) + Le32(0) + Le32(2) + Le32(0x5800) +
+                     Le32(320) + Le32(240) + std::string(16, '\0');
+  std::string hdrl = "hdrl" + std::string("avih") + Le32(56) + avih;
+  return "RIFF" + Le32(100000) + "AVI " + "LIST" + Le32(static_cast<unsigned>(hdrl.size())) + hdrl;
+}
+std::string Zip() { return "PK" + Bytes({3, 4, 20, 0, 0, 0, 8, 0}) + std::string(50, 'z'); }
+std::string Mpeg() { return Bytes({0, 0, 1, 0xB3, 0x14, 0x00, 0xF0, 0x13, 0xFF, 0xFF, 0xE0, 0x18}) + std::string(40, '\0'); }
+std::string Midi() { return "MThd" + Bytes({0, 0, 0, 6, 0, 1, 0, 2, 0, 0x60}) + "MTrk" + std::string(40, '\0'); }
+std::string Exe() { return "MZ" + Bytes({0x90, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF}) + std::string(40, '\0'); }
+std::string Eps() { return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%Creator: test\n"; }
+std::string Tiff() { return "II*" + Bytes({0, 8, 0, 0, 0, 12, 0}) + std::string(50, '\0'); }
+std::string Ole() { return Bytes({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}) + std::string(16, '\0') + Le16(0x3E) + Le16(3) + Le16(0xFFFE) + Le16(9) + Le16(6) + std::string(26, '\0'); }
+std::string Pcx() { return Bytes({0x0A, 0x05, 0x01, 0x08, 0, 0, 0, 0, 0x3F, 0, 0x3F, 0}) + std::string(50, '\0'); }
+std::string QuickTime() { return Bytes({0x00, 0x0D, 0xD0, 0x20}) + "mdat" + std::string(50, '\0'); }
+std::string Write() { return Bytes({0x31, 0xBE, 0, 0, 0, 0xAB, 0, 0}) + std::string(50, '\0'); }
+std::string Help() { return Bytes({0x3F, 0x5F, 0x03, 0x00, 0x10, 0, 0, 0}) + std::string(50, '\xFF'); }
+
+std::string FirstLines(const std::string& bytes) { return Base64(bytes, 72); }
+
+class SniffTest : public DecodeTest {
+ protected:
+  // Sniffs the first line of `text`; gives the extension added.
+  std::string Sniff(const std::string& text) {
+    OpenInput(text);
+    appState.linesScanned = 0;
+    std::string path = "/out/X";
+    bool found = SniffFileType(path);
+    EXPECT_EQ(found, appState.detectedType != 0);
+    EXPECT_EQ(appState.linesScanned, found ? 0 : 1);
+    return path.substr(6);
+  }
+  // The line the next read gives.
+  std::string NextLine() {
+    char line[kLineSize];
+    return ReadLine(line, appState.decodeIn) ? std::string(line) : "(end)";
+  }
+  void Close() {
+    platform::StreamClose(appState.decodeIn);
+    appState.decodeIn = nullptr;
+  }
+};
+
+TEST_F(SniffTest, KnowsTheFifteenSignatures) {
+  struct {
+    const char* what;
+    std::string bytes;
+    const char* extension;
+    int type;
+  } cases[] = {
+      {"JPEG", Jpeg(), ".jpg", 1},
+      {"GIF87a", Gif("GIF87a"), ".gif", 2},
+      {"GIF89a differs in the 7th character", Gif("GIF89a"), "", 0},
+      {"BMP", Bmp(), ".bmp", 3},
+      {"B and any byte 40-4F", "BA" + std::string(20, 'x'), ".bmp", 3},
+      {"WAV", Wav(), ".wav", 4},
+      {"AVI", Avi(), ".avi", 13},
+      {"ZIP", Zip(), ".zip", 5},
+      {"MPEG", Mpeg(), ".mpg", 6},
+      {"MIDI before .exe", Midi(), ".mid", 13},
+      {"EXE", Exe(), ".exe", 7},
+      {"M and any byte 50-5F", "M_" + std::string(20, 'x'), ".exe", 7},
+      {"PostScript", Eps(), ".eps", 8},
+      {"TIFF", Tiff(), ".tif", 9},
+      {"OLE without a Word marker", Ole() + std::string(600, '\0'), ".xls", 11},
+      {"PCX", Pcx(), ".pcx", 12},
+      {"QuickTime", QuickTime(), ".mov", 13},
+      {"Windows Write", Write(), ".wri", 13},
+      {"Windows Help", Help(), ".hlp", 13},
+      {"PNG has no row", Bytes({0x89}) + "PNG\r\n" + std::string(40, '\0'), "", 0},
+      {"PDF has no row", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Sniff(FirstLines(c.bytes)), c.extension);
+    EXPECT_EQ(appState.detectedType, c.type);
+    Close();
+  }
+}
+
+TEST_F(SniffTest, ComparesTheStartOfTheLineExactly) {
+  const std::string gif = FirstLines(Gif("GIF87a"));
+  const std::string lines[] = {" " + gif, "r0lgoddh" + gif.substr(8), "\t" + gif, "Content-Type: image/gif\r\n"};
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Sniff(line), "");
+    Close();
+  }
+  // A header line that happens to begin with a prefix decides.
+  EXPECT_EQ(Sniff("TV-Guide: tonight\r\n"), ".exe");
+  Close();
+}
+
+TEST_F(SniffTest, RiffLooksAtTheNextLineOnly) {
+  const std::string avi = FirstLines(Avi());
+  const std::string first = avi.substr(0, avi.find('\n') + 1);
+  const std::string second = avi.substr(first.size(), avi.find('\n', first.size()) + 1 - first.size());
+  // The marker two lines down does not count.
+  EXPECT_EQ(Sniff(first + "QUJD\r\n" + second + "NEXT\r\n"), ".wav");
+  EXPECT_EQ(NextLine(), second);  // the line after the follow-up
+  Close();
+  EXPECT_EQ(Sniff(first + second + "NEXT\r\n"), ".avi");
+  EXPECT_EQ(NextLine(), "NEXT\r\n");
+  Close();
+  // End of input right after the signature line: no type, one line scanned.
+  EXPECT_EQ(Sniff(first), "");
+  EXPECT_EQ(appState.detectedType, 0);
+  Close();
+}
+
+TEST_F(SniffTest, OleLooksAtUpToEightLinesForAWordMarker) {
+  const std::string sig = FirstLines(Ole()).substr(0, 74);  // the signature line
+  auto plain = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n";
+    return s;
+  };
+  struct {
+    const char* what;
+    std::string follow;
+    const char* extension;
+  } cases[] = {
+      {"\"/c\" on the first follow-up", "AAAA/cAA\r\n" + plain(8), ".doc"},
+      {"\"/9S\" on the eighth", plain(7) + "AA/9SAAA\r\n" + plain(2), ".doc"},
+      {"\"/9S\" on the ninth is too late", plain(8) + "AA/9SAAA\r\n", ".xls"},
+      {"eight plain lines", plain(8), ".xls"},
+      {"the input ends after three", plain(3), ".xls"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Sniff(sig + c.follow + "NEXT\r\n"), c.extension);
+    // The read position goes back to the line after the signature line.
+    EXPECT_EQ(NextLine(), (c.follow + "NEXT\r\n").substr(0, (c.follow + "NEXT\r\n").find('\n') + 1));
+    Close();
+  }
+  EXPECT_EQ(Sniff(sig), "");
+  EXPECT_EQ(appState.detectedType, 0);
+  Close();
+}
+
+TEST_F(SniffTest, AfterAPlainRowTheNextReadIsTheLineAfterTheSignature) {
+  const std::string zip = FirstLines(Zip());
+  EXPECT_EQ(Sniff(zip.substr(0, zip.find('\n') + 1) + "NEXT\r\n"), ".zip");
+  EXPECT_EQ(NextLine(), "NEXT\r\n");
+  Close();
+  EXPECT_EQ(Sniff(""), "");  // end of input counts one line
+  Close();
+}
+
+}  // namespace
+}  // namespace decoder_tests
