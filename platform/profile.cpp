@@ -270,13 +270,12 @@ namespace platform {
 std::string ProfilePath(const char* fileName) {
   std::string name = fileName ? fileName : "";
   if (name.find('/') != std::string::npos) return name;
-  std::string dir;
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  if (xdg != nullptr && xdg[0] == '/') dir = xdg;  // a relative value is ignored, as the XDG rules say
-  else if (home != nullptr && home[0] != 0) dir = std::string(home) + "/.config";
-  else dir = ".";
-  if (dir.back() != '/') dir += '/';
+  std::string dir = xdg != nullptr && xdg[0] == '/' ? std::string(xdg)  // a relative value is ignored, as the XDG rules say
+                    : home != nullptr && home[0] != 0 ? std::string(home) + "/.config"
+                                                      : std::string(".");
+  if (dir.back() != '/') dir.push_back('/');
   return dir + name;
 }
 
