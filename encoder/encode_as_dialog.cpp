@@ -1,0 +1,42 @@
+// The Encode As dialog: where the encoded file goes.
+#include <algorithm>
+#include <cstring>
+
+#include "encoder/encode_parts.h"
+#include "resources/resource_ids.h"
+#include "shell/helpers.h"
+
+namespace {
+constexpr int kFilterSize = 256;
+}  // namespace
+
+bool AskEncodeOutput(const char* name, std::string& outputPath) {
+  char filter[kFilterSize];
+  int length = LoadString(appState.hInstance, IDS_DECODE_FILTER, filter, kFilterSize);
+  if (length <= 0) return false;
+  // The text's last character separates its descriptions and patterns.
+  char separator = filter[length - 1];
+  for (int i = 0; i < length; ++i)
+    if (filter[i] == separator) filter[i] = 0;
+
+  std::string proposed = std::string(name) + ".B64";
+  // Room for any path the file system takes, and for the proposed name whole.
+  std::string file(std::max<std::size_t>(kPathSize, proposed.size() + 1), '\0');
+  std::memcpy(file.data(), proposed.c_str(), proposed.size() + 1);
+
+  OPENFILENAME ofn;
+  std::memset(&ofn, 0, sizeof ofn);
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = appState.hMainWnd;
+  ofn.lpstrFilter = filter;
+  ofn.nFilterIndex = 1;  // the Base64 pair
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrInitialDir = appState.encOutputDir;
+  ofn.lpstrTitle = "Encode As";
+  // No overwrite question: an existing file of that name is replaced.
+  ofn.Flags = OFN_PATHMUSTEXIST;
+  // Cancel, or a dialog that fails, keeps the default output: the job goes on.
+  if (GetSaveFileName(&ofn)) outputPath = file.c_str();
+  return true;
+}

@@ -1,0 +1,114 @@
+// The encode job: one file in, one MIME text out, beside it or in the
+// encoding output directory.
+#include <string>
+
+#include "encoder/encode_parts.h"
+#include "encoder/encoder.h"
+#include "shell/helpers.h"
+
+namespace {
+
+constexpr std::int64_t kBarDivisor = 302;  // the bar is full a little before the end
+
+// The input's path split into its parts.
+struct InputParts {
+  char drive[4];
+  char dir[kPathSize];
+  char name[kPathSize];
+  char ext[kPathSize];
+};
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The encoder's messages are its own fixed texts, not the string table's.
+void ShowEncodeMessage(const char* text, const std::string& caption) {
+  MessageBox(nullptr, text, caption.c_str(), MB_OKCANCEL);
+}
+
+// The output directory and name: beside the input while `eoutputdir` is
+// empty, in that directory otherwise. An empty text counts as empty even
+// before the flags were computed: it would otherwise put the output at the
+// root of the file system.
+std::string DefaultOutputPath(const InputParts& input) {
+  std::string path;
+  if (appState.encOutputDirEmpty || appState.encOutputDir[0] == 0) {
+    path = std::string(input.drive) + input.dir;
+  } else {
+    path = appState.encOutputDir;
+    if (!IsSeparator(path.back())) path += '/';
+  }
+  return path + input.name + ".B64";
+}
+
+// Every way out of a job: the streams closed or dropped, the bar emptied
+// unless the job finished, and a new job free to start.
+bool EndJob(bool written) {
+  appState.encodeIn = nullptr;
+  appState.encodeOut = nullptr;
+  if (!written) appState.progressSteps = 0;
+  appState.jobBusy = 0;
+  return written;
+}
+
+bool GiveUp(const char* text, const std::string& caption) {
+  if (appState.encodeIn != nullptr) platform::StreamClose(appState.encodeIn);
+  ShowEncodeMessage(text, caption);
+  return EndJob(false);
+}
+
+// Closes both streams once the body is written. The encoded file takes its
+// name only when every byte was read and written; otherwise it is dropped,
+// the title restored, and the user told which file failed.
+bool FinishOutput(const std::string& inputPath, const std::string& outputPath) {
+  bool readOk = platform::StreamClose(appState.encodeIn);
+  bool writeOk = false;
+  if (readOk) writeOk = platform::StreamClose(appState.encodeOut);
+  else platform::StreamDiscard(appState.encodeOut);
+  if (!readOk || !writeOk) appState.progressSteps = 0;  // the repaint below shows no finished bar
+  RestoreTitle();
+  if (!readOk) ShowEncodeMessage("Can't Read Input File", inputPath);
+  else if (!writeOk) ShowEncodeMessage("Can't Write Output File", outputPath);
+  return EndJob(readOk && writeOk);
+}
+
+}  // namespace
+
+bool EncodeFile(const char* path) {
+  appState.progressSteps = 0;
+  appState.jobBusy = 1;
+  std::string inputPath = path;
+  std::int64_t inputSize = platform::FileLength(path);
+  appState.encodeIn = platform::StreamOpen(path, "rb");
+  if (appState.encodeIn == nullptr) return GiveUp("Can't Open Input File", inputPath);
+  // The dialog changes the current directory; the input is known by its
+  // absolute path so that an output naming it is still recognised.
+  std::string absoluteInput = platform::JoinPath("", inputPath);
+
+  InputParts input;
+  SplitPath(path, input.drive, input.dir, input.name, input.ext);
+  std::string fileName = std::string(input.name) + input.ext;
+  std::string outputPath = DefaultOutputPath(input);
+  // Only the dialog's start: the flag and the settings file stay as they are.
+  if (appState.encOutputDir[0] == 0) CopyText(appState.encOutputDir, platform::CurrentDirectory().c_str(), kDirSize);
+
+  if (!AskEncodeOutput(input.name, outputPath)) {
+    platform::StreamClose(appState.encodeIn);
+    return EndJob(false);
+  }
+  // Opening the output would not harm the input (it is written beside it and
+  // renamed), but the rename would put the encoded text in its place.
+  if (platform::SameFile(absoluteInput.c_str(), outputPath.c_str()))
+    return GiveUp("Can't Overwrite Input File", outputPath);
+  appState.encodeOut = platform::StreamOpen(outputPath.c_str(), "w");
+  if (appState.encodeOut == nullptr) return GiveUp("Can't Open Output File", outputPath);
+
+  appState.stepCounter = 0;
+  appState.inputDone = 0;
+  std::int64_t perStep = inputSize < 0 ? 0 : inputSize / kBarDivisor;
+  appState.bytesPerStep = perStep > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(perStep);
+  SetJobTitle("encoding ", fileName.c_str());
+
+  platform::StreamPuts(appState.encodeOut, MimeHeaderLines(fileName.c_str(), input.ext).c_str());
+  EncodeBase64Body();
+  return FinishOutput(inputPath, outputPath);
+}

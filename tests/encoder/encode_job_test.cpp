@@ -1,0 +1,292 @@
+// The encode job: where the output goes, the Encode As dialog, the title,
+// and every way the job can end early.
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "tests/encoder/encode_test_support.h"
+
+namespace encoder_tests {
+namespace {
+
+using JobTest = EncodeTest;
+
+std::vector<std::string> Names(std::initializer_list<const char*> names) { return {names.begin(), names.end()}; }
+
+TEST_F(JobTest, OutputGoesBesideTheInputOrIntoTheOutputDirectory) {
+  struct Case {
+    const char* label;
+    WORD dirEmpty;
+    std::string outputDir;  // under the scratch dir; "" leaves the text empty
+    std::string input;
+    std::string output;
+  } cases[] = {
+      {"no directory set", 1, "", "in/PHOTO.JPG", "in/PHOTO.B64"},
+      {"the flag decides, not the text", 1, "out", "in/PHOTO.JPG", "in/PHOTO.B64"},
+      {"directory set", 0, "out", "in/PHOTO.JPG", "out/PHOTO.B64"},
+      {"with a trailing separator", 0, "out/", "in/PHOTO.JPG", "out/PHOTO.B64"},
+      {"no extension", 1, "", "in/README", "in/README.B64"},
+      {"the last dot starts the extension", 0, "out", "in/A.B.TXT", "out/A.B.B64"},
+      {"a dot in the directory only", 1, "", "in.d/FILE", "in.d/FILE.B64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing_support::ScratchDir scratch;
+    ASSERT_EQ(::mkdir((scratch / "out").c_str(), 0700), 0);
+    std::string input = scratch / c.input;
+    ::mkdir(platform::DirectoryPart(input).c_str(), 0700);
+    WriteFile(input, "abc");
+    appState.encOutputDirEmpty = c.dirEmpty;
+    CopyText(appState.encOutputDir, c.outputDir.empty() ? "" : (scratch / c.outputDir).c_str(), kDirSize);
+    host->fileDialogs.clear();
+
+    EXPECT_TRUE(EncodeFile(input.c_str()));
+    EXPECT_EQ(BodyOf(ReadFile(scratch / c.output)), "YWJj\r\n");
+    EXPECT_EQ(ListDir(platform::DirectoryPart(scratch / c.output)).size(), c.output.rfind("in", 0) == 0 ? 2u : 1u);
+    ASSERT_EQ(host->fileDialogs.size(), 1u);
+    std::string name = c.input.substr(c.input.find('/') + 1);
+    EXPECT_EQ(host->fileDialogs[0].file, name.substr(0, name.find_last_of('.')) + ".B64");
+  }
+}
+
+TEST_F(JobTest, BareFileNameIsEncodedInTheCurrentDirectory) {
+  Put("PHOTO.JPG", "abc");
+  EXPECT_TRUE(EncodeFile("PHOTO.JPG"));
+  EXPECT_EQ(Listing(), Names({"PHOTO.B64", "PHOTO.JPG"}));
+}
+
+// With no output directory the dialog starts in the current directory, which
+// then stays in memory; the flag and the output beside the input stay.
+TEST_F(JobTest, EmptyOutputDirectoryIsFilledWithTheCurrentDirectory) {
+  ASSERT_EQ(::mkdir(Path("in").c_str(), 0700), 0);
+  std::string input = Put("in/PHOTO.JPG", "abc");
+  std::string cwd = platform::CurrentDirectory();
+  EXPECT_TRUE(EncodeFile(input.c_str()));
+  ASSERT_EQ(host->fileDialogs.size(), 1u);
+  EXPECT_EQ(host->fileDialogs[0].initialDir, cwd);
+  EXPECT_STREQ(appState.encOutputDir, cwd.c_str());
+  EXPECT_EQ(appState.encOutputDirEmpty, 1);
+  EXPECT_TRUE(Exists(Path("in/PHOTO.B64")));
+
+  // A current directory longer than a directory text is cut to fit.
+  std::string deep = dir->path();
+  while (deep.size() <= kDirSize) {
+    deep += "/" + std::string(40, 'd');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+  }
+  ASSERT_TRUE(platform::SetCurrentDirectory(deep.c_str()));
+  appState.encOutputDir[0] = 0;
+  EXPECT_TRUE(EncodeFile(input.c_str()));
+  EXPECT_EQ(std::string(appState.encOutputDir), deep.substr(0, kDirSize - 1));
+}
+
+TEST_F(JobTest, EncodeAsDialogIsAskedWithTheseFields) {
+  std::string input = Put("PHOTO.JPG", "abc");
+  CopyText(appState.encOutputDir, dir->path().c_str(), kDirSize);
+  appState.encOutputDirEmpty = 0;
+  EXPECT_TRUE(EncodeFile(input.c_str()));
+  ASSERT_EQ(host->fileDialogs.size(), 1u);
+  const auto& d = host->fileDialogs[0];
+  EXPECT_TRUE(d.save);
+  EXPECT_EQ(d.lStructSize, sizeof(OPENFILENAME));
+  EXPECT_EQ(d.hwndOwner, window);
+  // The string table's list with each '|' turned into a NUL.
+  static const char kFilter[] = "Base64 Encoded Files(*.B64)\0*.b64\0Text Files(*.TXT)\0*.txt\0"
+                                "All Files(*.*)\0*.*\0";  // and the literal's own NUL
+  EXPECT_EQ(d.filter, std::string(kFilter, sizeof kFilter));
+  EXPECT_EQ(d.nFilterIndex, 1u);
+  EXPECT_EQ(d.file, "PHOTO.B64");
+  EXPECT_GE(d.nMaxFile, static_cast<DWORD>(kPathSize));
+  EXPECT_FALSE(d.hasFileTitle);
+  EXPECT_EQ(d.initialDir, dir->path());
+  EXPECT_EQ(d.title, "Encode As");
+  EXPECT_EQ(d.flags, OFN_PATHMUSTEXIST);
+  EXPECT_EQ(host->messageBoxes.size(), 0u);
+}
+
+TEST_F(JobTest, PathChosenInTheDialogIsWrittenAndCancelKeepsTheDefault) {
+  ASSERT_EQ(::mkdir(Path("sub").c_str(), 0700), 0);
+  std::string input = Put("PHOTO.JPG", "abc");
+  host->AnswerFileDialog(Path("sub/mail.txt"));
+  EXPECT_TRUE(EncodeFile(input.c_str()));
+  EXPECT_EQ(BodyOf(ReadFile(Path("sub/mail.txt"))), "YWJj\r\n");
+  EXPECT_EQ(Listing(), Names({"PHOTO.JPG", "sub"}));
+
+  host->CancelFileDialog();
+  EXPECT_TRUE(EncodeFile(input.c_str()));
+  EXPECT_EQ(Listing(), Names({"PHOTO.B64", "PHOTO.JPG", "sub"}));
+  // An existing file is replaced without a question.
+  WriteFile(Path("PHOTO.B64"), "old");
+  EXPECT_TRUE(EncodeFile(input.c_str()));
+  EXPECT_EQ(BodyOf(ReadFile(Path("PHOTO.B64"))), "YWJj\r\n");
+  EXPECT_EQ(host->messageBoxes.size(), 0u);
+}
+
+TEST_F(JobTest, TitleNamesTheInputWhileTheFileIsWritten) {
+  std::vector<std::string> during;
+  host->AtPoll(1, [&] { during.push_back(appState.titleText); });
+  std::string input = Put("Photo.JPG", RandomBytes(500, 1));
+  host->titles.clear();
+  EXPECT_TRUE(EncodeFile(input.c_str()));
+  EXPECT_EQ(during, Names({"encoding Photo.JPG"}));
+  EXPECT_EQ(host->titles, Names({"encoding Photo.JPG", "Ondrix"}));
+  EXPECT_STREQ(appState.titleText, "Ondrix");
+  EXPECT_EQ(appState.jobBusy, 0);
+}
+
+// ---- Endings ----
+
+class FailureTest : public EncodeTest {
+ protected:
+  // The job ended early with one message box: the text, the path concerned as
+  // its caption, OK and Cancel, and no owner.
+  void ExpectMessage(const std::string& text, const std::string& caption) {
+    ASSERT_EQ(host->messageBoxes.size(), 1u);
+    EXPECT_EQ(host->messageBoxes[0].text, text);
+    EXPECT_EQ(host->messageBoxes[0].caption, caption);
+    EXPECT_EQ(host->messageBoxes[0].flags, MB_OKCANCEL);
+    ExpectEndedEarly();
+  }
+  void ExpectEndedEarly() {
+    EXPECT_EQ(appState.jobBusy, 0);
+    EXPECT_EQ(appState.encodeIn, nullptr);
+    EXPECT_EQ(appState.encodeOut, nullptr);
+    EXPECT_EQ(appState.progressSteps, 0);
+    EXPECT_STREQ(appState.titleText, host->titles.empty() ? "" : "Ondrix");
+  }
+};
+
+TEST_F(FailureTest, MissingInputIsReportedWithoutADialog) {
+  std::string input = Path("GONE.JPG");
+  EXPECT_FALSE(EncodeFile(input.c_str()));
+  ExpectMessage("Can't Open Input File", input);
+  EXPECT_EQ(host->fileDialogs.size(), 0u);
+  EXPECT_EQ(host->titles.size(), 0u);
+  EXPECT_EQ(Listing(), Names({}));
+}
+
+TEST_F(FailureTest, OutputThatCannotBeOpenedEndsTheJobAndANewOneCanStart) {
+  std::string input = Put("PHOTO.JPG", "abc");
+  appState.stepCounter = 7;
+  appState.bytesPerStep = 9;
+  appState.encOutputDirEmpty = 0;
+  CopyText(appState.encOutputDir, Path("missing").c_str(), kDirSize);
+  EXPECT_FALSE(EncodeFile(input.c_str()));
+  ExpectMessage("Can't Open Output File", Path("missing/PHOTO.B64"));
+  EXPECT_EQ(host->titles.size(), 0u);
+  // Left as before the job.
+  EXPECT_EQ(appState.stepCounter, 7u);
+  EXPECT_EQ(appState.bytesPerStep, 9u);
+  EXPECT_EQ(Listing(), Names({"PHOTO.JPG"}));
+
+  appState.encOutputDirEmpty = 1;
+  EXPECT_TRUE(EncodeFile(input.c_str()));
+  EXPECT_EQ(Listing(), Names({"PHOTO.B64", "PHOTO.JPG"}));
+}
+
+TEST_F(FailureTest, FilterThatCannotBeLoadedEndsTheJobSilently) {
+  std::string input = Put("PHOTO.JPG", "abc");
+  static const platform::ResourceModule kNoStrings{};  // the next case registers the real ones again
+  platform::RegisterResourceModule(appState.hInstance, &kNoStrings);
+  EXPECT_FALSE(EncodeFile(input.c_str()));
+  EXPECT_EQ(host->messageBoxes.size(), 0u);
+  EXPECT_EQ(host->fileDialogs.size(), 0u);
+  ExpectEndedEarly();
+  EXPECT_EQ(Listing(), Names({"PHOTO.JPG"}));
+}
+
+// An output that names the input, however it is spelt, is refused before
+// anything is written: the input stays as it was.
+TEST_F(FailureTest, OutputThatNamesTheInputIsRefused) {
+  ASSERT_EQ(::mkdir(Path("in").c_str(), 0700), 0);
+  const std::string original = "the input";
+  struct Case {
+    const char* label;
+    std::string input;      // as given to the job
+    std::string answer;     // the dialog's answer; "" cancels
+    std::string refused;    // the caption: the output path
+  } cases[] = {
+      {"the default output of a .B64 input", Path("PART.B64"), "", Path("PART.B64")},
+      {"chosen in the dialog", Path("PHOTO.JPG"), Path("PHOTO.JPG"), Path("PHOTO.JPG")},
+      {"another name of the same file", Path("PHOTO.JPG"), Path("LINK.TXT"), Path("LINK.TXT")},
+      // The dialog makes the chosen file's directory current: a relative
+      // input must still be recognised there.
+      {"a relative input", "in/PHOTO.JPG", Path("in/PHOTO.JPG"), Path("in/PHOTO.JPG")},
+  };
+  WriteFile(Path("PART.B64"), original);
+  WriteFile(Path("PHOTO.JPG"), original);
+  WriteFile(Path("in/PHOTO.JPG"), original);
+  ASSERT_EQ(::link(Path("PHOTO.JPG").c_str(), Path("LINK.TXT").c_str()), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    platform::SetCurrentDirectory(dir->path().c_str());
+    host->messageBoxes.clear();
+    if (!c.answer.empty()) host->AnswerFileDialog(c.answer);
+    EXPECT_FALSE(EncodeFile(c.input.c_str()));
+    ExpectMessage("Can't Overwrite Input File", c.refused);
+    EXPECT_EQ(ReadFile(platform::JoinPath(dir->path(), c.input)), original);
+  }
+  EXPECT_EQ(Listing(), Names({"LINK.TXT", "PART.B64", "PHOTO.JPG", "in"}));
+  EXPECT_EQ(ListDir(Path("in")), Names({"PHOTO.JPG"}));
+}
+
+// A file with the input's name elsewhere is not the input.
+TEST_F(FailureTest, SameNameInAnotherDirectoryIsNotTheInput) {
+  ASSERT_EQ(::mkdir(Path("in").c_str(), 0700), 0);
+  Put("PHOTO.JPG", "abc");
+  Put("in/PHOTO.JPG", "other");
+  host->AnswerFileDialog(Path("in/PHOTO.JPG"));
+  EXPECT_TRUE(EncodeFile("PHOTO.JPG"));
+  EXPECT_EQ(BodyOf(ReadFile(Path("in/PHOTO.JPG"))), "YWJj\r\n");
+  EXPECT_EQ(ReadFile(Path("PHOTO.JPG")), "abc");
+}
+
+// A read error loses data: nothing is left under the output name, and an
+// existing file of that name survives.
+TEST_F(FailureTest, ReadErrorIsReportedAndLeavesNoOutput) {
+  // /proc/self/mem is a regular file whose first read fails.
+  appState.encOutputDirEmpty = 0;
+  CopyText(appState.encOutputDir, dir->path().c_str(), kDirSize);
+  EXPECT_FALSE(EncodeFile("/proc/self/mem"));
+  ExpectMessage("Can't Read Input File", "/proc/self/mem");
+  EXPECT_EQ(host->titles, Names({"encoding mem", "Ondrix"}));
+  EXPECT_EQ(Listing(), Names({}));
+
+  // A read that fails in the middle of the body.
+  host->messageBoxes.clear();
+  std::string input = Put("DATA.BIN", RandomBytes(600000, 9));
+  WriteFile(Path("DATA.B64"), "old");
+  host->AtPoll(1000, [] {
+    Stream* in = appState.encodeIn;
+    in->pos = in->limit;  // the buffered bytes are used up,
+    in->failed = true;    // and the next read of the file fails
+  });
+  EXPECT_FALSE(EncodeFile(input.c_str()));
+  ExpectMessage("Can't Read Input File", input);
+  EXPECT_EQ(ReadFile(Path("DATA.B64")), "old");
+  EXPECT_EQ(Listing(), Names({"DATA.B64", "DATA.BIN"}));
+}
+
+// A full disk, played by a file size limit.
+TEST_F(FailureTest, WriteErrorIsReportedAndLeavesTheOldFile) {
+  std::string input = Put("DATA.BIN", RandomBytes(400000, 8));
+  WriteFile(Path("DATA.B64"), "old");
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 100000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool written = EncodeFile(input.c_str());
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(written);
+  ExpectMessage("Can't Write Output File", Path("DATA.B64"));
+  EXPECT_EQ(host->titles, Names({"encoding DATA.BIN", "Ondrix"}));
+  EXPECT_EQ(ReadFile(Path("DATA.B64")), "old");
+  EXPECT_EQ(Listing(), Names({"DATA.B64", "DATA.BIN"}));
+}
+
+}  // namespace
+}  // namespace encoder_tests
