@@ -70,6 +70,9 @@ std::vector<Scenario> Scenarios() {
          EXPECT_EQ(d.nFilterIndex, 1u);
          EXPECT_EQ(d.flags, 0x1800u);
          EXPECT_EQ(d.file, "");
+         // Paths are held whole: the buffers are the platform's path size.
+         EXPECT_EQ(d.nMaxFile, static_cast<DWORD>(kPathSize));
+         EXPECT_EQ(d.nMaxFileTitle, static_cast<DWORD>(kPathSize));
          EXPECT_TRUE(d.hasFileTitle);
          EXPECT_FALSE(d.hasTitle);
          EXPECT_EQ(d.initialDir, t.dir->path());  // the current directory, the first time
@@ -196,7 +199,7 @@ std::vector<Scenario> Scenarios() {
          EXPECT_EQ(appState.decOutputDirEmpty, 0);
          EXPECT_EQ(appState.encInputDirEmpty, 1);
        }},
-      {"DirectoriesEncodingCancelKeepsEverything", "",
+      {"DirectoriesEncodingCloseBoxKeepsEverything", "",
        [](ShellTest& t) {
          t.WriteSettings("[Directories]\neinputdir=/keep\n");
          t.Command(IDM_DIRS_ENCODING);
@@ -206,10 +209,11 @@ std::vector<Scenario> Scenarios() {
            GetDlgItemText(dlg, IDC_INPUT_DIR, text, sizeof text);
            EXPECT_STREQ(text, "/keep");
            platform::HostSetControlText(GetDlgItem(dlg, IDC_INPUT_DIR), "/changed");
-           platform::HostDialogCommand(dlg, IDCANCEL);
+           PostMessage(dlg, WM_CLOSE, 0, 0);  // the close box acts as Cancel
          });
        },
        [](ShellTest& t) {
+         EXPECT_EQ(t.host->dialogsOpened, std::vector<std::string>{"DIR"});
          EXPECT_EQ(t.Settings(), "[Directories]\neinputdir=/keep\n");
          EXPECT_STREQ(appState.encInputDir, "/keep");
          EXPECT_EQ(appState.dirDialogMode, DIR_MODE_ENCODING);
@@ -289,6 +293,20 @@ std::vector<Scenario> Scenarios() {
          EXPECT_EQ(ReadFile(t.Path("dots.png")), kPicture);
          EXPECT_EQ(ReadFile(t.Path("notes.txt")), kNotes);
          EXPECT_EQ(appState.inputDone, 1);
+       }},
+      {"NextJobStartsFromAClearedState", "",
+       [](ShellTest& t) {
+         DecodeSettings(t);
+         WriteFile(t.Path("mail.txt"), kMail);
+         WriteFile(t.Path("prose.txt"), "No attachments here.\r\n");
+         t.Command(IDM_DECODE);
+         t.host->AnswerFileDialog(t.Path("mail.txt"));
+         t.Drop({t.Path("prose.txt")});  // must not count as a later part of the mail
+       },
+       [](ShellTest& t) {
+         ASSERT_EQ(t.host->messageBoxes.size(), 1u);
+         EXPECT_EQ(t.host->messageBoxes[0].text, "No Data to Decode");
+         EXPECT_EQ(t.host->messageBoxes[0].caption, t.Path("prose.txt"));
        }},
       {"DroppedPathIsTakenWhole", "",
        [](ShellTest& t) {

@@ -143,4 +143,15 @@ TEST_F(CheckMarkToggleTest, MarksFollowTheToggles) {
   EXPECT_EQ(marks, (std::vector<bool>{true, false}));
 }
 
+TEST_F(CheckMarkToggleTest, OpeningAnotherMenuSetsNoMarks) {
+  WriteSettings("[Options]\nautoclose=1\n");
+  Idle([] {
+    HMENU other = LoadMenu(appState.hInstance, "B64WIN");
+    SendMessage(appState.hMainWnd, WM_INITMENU, reinterpret_cast<WPARAM>(other), 0);
+    EXPECT_EQ(GetMenuState(other, IDM_AUTOCLOSE, MF_BYCOMMAND), MF_UNCHECKED);
+    EXPECT_EQ(GetMenuState(GetMenu(appState.hMainWnd), IDM_AUTOCLOSE, MF_BYCOMMAND), MF_UNCHECKED);
+  });
+  EXPECT_EQ(Run(), 0);
+}
+
 }  // namespace

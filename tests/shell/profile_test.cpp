@@ -30,13 +30,16 @@ class ProfileTest : public ShellTest {
 
 TEST_F(ProfileTest, FileLivesInTheConfigurationDirectory) {
   EXPECT_EQ(platform::ProfilePath("ondrix.ini"), config->path() + "/ondrix.ini");
+  const char* oldHome = std::getenv("HOME");
+  std::string savedHome = oldHome ? oldHome : "";
+  ::setenv("HOME", "/home/someone", 1);
   ::setenv("XDG_CONFIG_HOME", "relative/dir", 1);  // not absolute: ignored
-  const char* home = std::getenv("HOME");
-  ASSERT_NE(home, nullptr);
-  EXPECT_EQ(platform::ProfilePath("ondrix.ini"), std::string(home) + "/.config/ondrix.ini");
+  EXPECT_EQ(platform::ProfilePath("ondrix.ini"), "/home/someone/.config/ondrix.ini");
   ::unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(platform::ProfilePath("ondrix.ini"), std::string(home) + "/.config/ondrix.ini");
+  EXPECT_EQ(platform::ProfilePath("ondrix.ini"), "/home/someone/.config/ondrix.ini");
   EXPECT_EQ(platform::ProfilePath("/etc/x.ini"), "/etc/x.ini");
+  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
+  else ::unsetenv("HOME");
 }
 
 TEST_F(ProfileTest, MissingFileSectionOrKeyGivesTheDefault) {
