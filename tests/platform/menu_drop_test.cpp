@@ -45,9 +45,9 @@ struct CheckCase {
   UINT id;
 };
 
-class CheckTest : public MenuTest, public testing::WithParamInterface<CheckCase> {};
+class CheckMarkTest : public MenuTest, public testing::WithParamInterface<CheckCase> {};
 
-TEST_P(CheckTest, CheckMenuItemFindsTheIdThroughSubmenusAndGivesThePreviousState) {
+TEST_P(CheckMarkTest, CheckMenuItemFindsTheIdThroughSubmenusAndGivesThePreviousState) {
   UINT id = GetParam().id;
   EXPECT_EQ(CheckMenuItem(menu, id, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED));
   EXPECT_EQ(GetMenuState(menu, id, MF_BYCOMMAND), MF_CHECKED);
@@ -56,7 +56,7 @@ TEST_P(CheckTest, CheckMenuItemFindsTheIdThroughSubmenusAndGivesThePreviousState
   EXPECT_FALSE(Shown(platform::MenuOf(hwnd), id));
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, CheckTest,
+INSTANTIATE_TEST_SUITE_P(Items, CheckMarkTest,
                          testing::Values(CheckCase{"FileMenu", 1070}, CheckCase{"OptionsMenu", 3005},
                                          CheckCase{"DirectoriesSubmenu", 3025}, CheckCase{"HelpMenu", 2050}),
                          [](const testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });
