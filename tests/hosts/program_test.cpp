@@ -1,0 +1,216 @@
+// The built program on a virtual X display: a mail given on the command line
+// is decoded and the program ends by itself (Auto Close, Auto Decode); and a
+// screenshot of its window in the middle of a long job.
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// An X server of its own on a free display, gone with the object.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      int devnull = ::open("/dev/null", O_RDWR);
+      ::dup2(devnull, STDIN_FILENO);
+      ::dup2(devnull, STDOUT_FILENO);
+      ::dup2(devnull, STDERR_FILENO);
+      std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x360x24", "-nolisten", "tcp", "-br",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid_ < 0) {
+      ::close(fds[0]);
+      return;
+    }
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (::poll(&p, 1, 200) <= 0) continue;
+      char c;
+      if (::read(fds[0], &c, 1) != 1) break;
+      if (c == '\n') break;
+      number += c;
+    }
+    ::close(fds[0]);
+    if (!number.empty()) name_ = QStringLiteral(":") + QString::fromStdString(number);
+  }
+  ~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      QThread::msleep(10);
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  // ":N", or empty when no server could be started.
+  const QString& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  QString name_;
+};
+
+QString Program() { return qEnvironmentVariable("ONDRIX_BUILD_DIR") + QStringLiteral("/shell/ondrix"); }
+
+QByteArray RandomBytes(qsizetype n) {
+  QByteArray bytes(n, Qt::Uninitialized);
+  QRandomGenerator gen(1234);
+  for (char& c : bytes) c = static_cast<char>(gen.bounded(256));
+  return bytes;
+}
+
+// A small multipart mail: a text part and one Base64 attachment.
+void WriteMail(const QString& path, const QString& name, const QByteArray& attachment) {
+  QByteArray body = attachment.toBase64();
+  QByteArray wrapped;
+  wrapped.reserve(body.size() + body.size() / 38 + 16);
+  for (qsizetype i = 0; i < body.size(); i += 76) wrapped += body.mid(i, 76) + "\r\n";
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("From: someone@example.org\r\nTo: you@example.org\r\nSubject: the file\r\n"
+             "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"=-=-=\"\r\n\r\n"
+             "--=-=-=\r\nContent-Type: text/plain\r\n\r\nHere it is.\r\n\r\n"
+             "--=-=-=\r\nContent-Type: application/octet-stream; name=\"" + name.toLatin1() + "\"\r\n"
+             "Content-Transfer-Encoding: base64\r\n"
+             "Content-Disposition: attachment; filename=\"" + name.toLatin1() + "\"\r\n\r\n");
+  file.write(wrapped);
+  file.write("--=-=-=--\r\n");
+}
+
+// A home of its own with the options on; the program runs in `dir` on `display`.
+void Prepare(QProcess* program, const QTemporaryDir& home, const QString& display) {
+  QDir(home.path()).mkpath("config");
+  QFile ini(home.filePath("config/ondrix.ini"));
+  QVERIFY(ini.open(QIODevice::WriteOnly));
+  ini.write("[Options]\nautoclose=1\nautodecode=1\n");
+  ini.close();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  env.remove("WAYLAND_DISPLAY");
+  env.insert("DISPLAY", display);
+  env.insert("HOME", home.path());
+  env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+  env.insert("XDG_RUNTIME_DIR", home.path());
+  program->setProcessEnvironment(env);
+  program->setWorkingDirectory(home.path());
+  program->setProgram(Program());
+}
+
+// The file under `dir` holding exactly `bytes`, or "".
+QString FileHolding(const QString& dir, const QByteArray& bytes) {
+  QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QString path = it.next();
+    QFile file(path);
+    if (file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes) return path;
+  }
+  return {};
+}
+
+bool WriteInProgress(const QString& dir) {
+  return !QDir(dir).entryList({"*.ondrix-*"}, QDir::Files | QDir::Hidden).isEmpty();
+}
+
+}  // namespace
+
+class ProgramTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    if (!QFile::exists(Program())) QSKIP("the program is not built");
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) QSKIP("Xvfb is not installed");
+  }
+
+  void decodesTheMailGivenOnTheCommandLineAndEnds() {
+    VirtualDisplay display;
+    QVERIFY(!display.name().isEmpty());
+    QTemporaryDir home;
+    QByteArray attachment = RandomBytes(3000);
+    WriteMail(home.filePath("mail.txt"), "hello.bin", attachment);
+    QProcess program;
+    Prepare(&program, home, display.name());
+    program.setArguments({home.filePath("mail.txt")});
+    program.start();
+    QVERIFY(program.waitForStarted(10000));
+    bool ended = program.waitForFinished(60000);
+    if (!ended) program.kill();
+    QVERIFY2(ended, "the program did not end by itself");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
+    QVERIFY(!FileHolding(home.path(), attachment).isEmpty());
+  }
+
+  void windowInTheMiddleOfALongJob() {
+    VirtualDisplay display;
+    QVERIFY(!display.name().isEmpty());
+    QTemporaryDir home;
+    // Large enough that decoding runs for seconds.
+    QByteArray attachment = RandomBytes(96 << 20);
+    WriteMail(home.filePath("big.txt"), "big.bin", attachment);
+    QProcess program;
+    Prepare(&program, home, display.name());
+    program.setArguments({home.filePath("big.txt")});
+    program.start();
+    QVERIFY(program.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    while (!WriteInProgress(home.path()) && program.state() == QProcess::Running && clock.elapsed() < 60000)
+      QThread::msleep(20);
+    QVERIFY2(WriteInProgress(home.path()), "the job never started writing");
+    QThread::msleep(150);  // a few steps of the bar
+
+    QString shot = QStringLiteral(ONDRIX_TEST_OUTPUT_DIR "/ondrix-mid-job.png");
+    QProcess grab;
+    QProcessEnvironment env = program.processEnvironment();
+    grab.setProcessEnvironment(env);
+    grab.start(QStringLiteral(ONDRIX_SCREEN_GRAB), {shot});
+    bool grabbed = grab.waitForFinished(30000);
+    if (!grabbed) grab.kill();
+    bool stillRunning = program.state() == QProcess::Running;
+
+    bool ended = program.waitForFinished(180000);
+    if (!ended) program.kill();
+    QVERIFY2(ended, "the program did not end by itself");
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(!FileHolding(home.path(), attachment).isEmpty());
+
+    QVERIFY(grabbed);
+    QVERIFY2(stillRunning, "the job ended before the screenshot was taken");
+    QImage image(shot);
+    QVERIFY(!image.isNull());
+    int lit = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) lit += (image.pixel(x, y) & 0xFFFFFF) != 0;
+    QVERIFY2(lit > 5000, "no window on the screen");
+  }
+};
+
+QTEST_GUILESS_MAIN(ProgramTest)
+#include "program_test.moc"
