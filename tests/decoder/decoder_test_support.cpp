@@ -82,12 +82,13 @@ LRESULT SilentProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h,
 void DecodeTest::SetUp() {
   AppTest::SetUp();
   window = MakeMainWindow(SilentProc);
+  inputs = std::make_unique<testing_support::ScratchDir>();
   appState.decOutputDirEmpty = 1;
   appState.autoDecode = 1;
 }
 
 std::string DecodeTest::Put(const std::string& name, const std::string& bytes) {
-  std::string path = *dir / name;
+  std::string path = *inputs / name;
   testing_support::WriteFile(path, bytes);
   return path;
 }

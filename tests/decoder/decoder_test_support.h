@@ -35,7 +35,7 @@ LRESULT SilentProc(HWND h, UINT m, WPARAM w, LPARAM l);
 class DecodeTest : public testing_support::AppTest {
  protected:
   void SetUp() override;
-  // Writes `bytes` as `name` in the scratch dir and gives its path.
+  // Writes `bytes` as `name` in the inputs' dir and gives its path.
   std::string Put(const std::string& name, const std::string& bytes);
   // Opens `bytes` as the decode input, as a job would, without starting one.
   void OpenInput(const std::string& bytes);
@@ -49,6 +49,8 @@ class DecodeTest : public testing_support::AppTest {
   std::vector<std::string> BoxCaptions() const;
 
   HWND window = nullptr;
+  // Inputs live apart from the current directory, where bare names go.
+  std::unique_ptr<testing_support::ScratchDir> inputs;
 };
 
 }  // namespace decoder_tests

@@ -1,0 +1,259 @@
+// The decode job's outcomes: what each ending leaves in the state, on the
+// screen and on disk.
+#include <filesystem>
+
+#include "decoder/decoder.h"
+#include "shell/helpers.h"
+#include "tests/decoder/decoder_test_support.h"
+
+namespace decoder_tests {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class JobTest : public DecodeTest {
+ protected:
+  // The state every finished input leaves.
+  void ExpectInputClosed() {
+    EXPECT_EQ(appState.inputDone, 1);
+    EXPECT_EQ(appState.inputOpen, 0);
+    EXPECT_EQ(appState.jobBusy, 0);
+    EXPECT_EQ(appState.decodeIn, nullptr);
+    EXPECT_EQ(appState.decodeOut, nullptr);
+  }
+  void ExpectWindowEnded(bool ended) {
+    EXPECT_EQ(IsWindow(window) == FALSE, ended);
+    EXPECT_EQ(QuitPosted(), ended);
+  }
+};
+
+TEST_F(JobTest, EncodedFileDecodesToItsBytesAndAutoCloseEndsTheApplication) {
+  const std::string payload = testing_support::RandomBytes(1000, 3);
+  std::string input = Put("LETTER.TXT", EncodedFile("photo.gif", "image/gif", payload));
+  appState.autoClose = 1;
+  host->titles.clear();
+  EXPECT_EQ(RunJob(input), 1);
+  EXPECT_EQ(Read("photo.gif"), payload);
+  EXPECT_EQ(Listing(), (Strings{"photo.gif"}));
+  EXPECT_TRUE(host->messageBoxes.empty());
+  ExpectInputClosed();
+  EXPECT_EQ(appState.progressSteps, 296);
+  EXPECT_EQ(host->titles, (Strings{"decoding LETTER.TXT"}));
+  ExpectWindowEnded(true);
+}
+
+TEST_F(JobTest, AutoCloseOtherThanOneLeavesTheWindowOpen) {
+  std::string input = Put("LETTER.TXT", EncodedFile("photo.gif", "image/gif", "GIF87a"));
+  appState.autoClose = 2;
+  host->titles.clear();
+  RunJob(input);
+  ExpectInputClosed();
+  EXPECT_EQ(host->titles, (Strings{"decoding LETTER.TXT", "Ondrix"}));
+  ExpectWindowEnded(false);
+}
+
+TEST_F(JobTest, EmptyInputHasNoDataToDecode) {
+  for (WORD autoClose : {0, 1}) {
+    SCOPED_TRACE(autoClose);
+    appState.autoClose = autoClose;
+    host->messageBoxes.clear();
+    std::string input = Put("EMPTY.TXT", "");
+    appState.progressSteps = 100;
+    RunJob(input);
+    EXPECT_EQ(BoxTexts(), (Strings{"No Data to Decode"}));
+    EXPECT_EQ(BoxCaptions(), (Strings{input}));
+    EXPECT_EQ(host->messageBoxes[0].flags, MB_OKCANCEL);
+    ExpectInputClosed();
+    EXPECT_EQ(appState.progressSteps, 0);
+    EXPECT_TRUE(Listing().empty());
+    ExpectWindowEnded(autoClose == 1);
+  }
+}
+
+TEST_F(JobTest, TextWithoutNameOrSignatureHasNoDataToDecode) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "Line " + std::to_string(i) + " of a letter without attachments.\r\n";
+  // A signature more than 48 lines down is not looked for.
+  text += "R0lGODdhEAAQAIAAAAAAAP///ywAAAAAEAAQAAACAoQBADs=\r\n";
+  std::string input = Put("NOTE.TXT", text);
+  RunJob(input);
+  EXPECT_EQ(BoxTexts(), (Strings{"No Data to Decode"}));
+  ExpectInputClosed();
+  EXPECT_TRUE(Listing().empty());
+  EXPECT_EQ(testing_support::ListDir(inputs->path()), (Strings{"NOTE.TXT"}));
+}
+
+TEST_F(JobTest, InputThatCannotBeOpened) {
+  appState.autoClose = 1;
+  std::string input = *inputs / "missing.txt";
+  EXPECT_EQ(RunJob(input), 1);
+  EXPECT_EQ(BoxTexts(), (Strings{"Unable to Open Input File"}));
+  EXPECT_EQ(BoxCaptions(), (Strings{input}));
+  EXPECT_EQ(appState.inputDone, 1);
+  EXPECT_EQ(appState.inputOpen, 0);
+  EXPECT_EQ(appState.jobBusy, 0);
+  ExpectWindowEnded(false);
+}
+
+TEST_F(JobTest, BareBase64FileIsNamedBySignatureBesideTheInput) {
+  const std::string jpeg = Fixture("picture.jpg");
+  std::string input = Put("scan.b64", Fixture("scan.b64"));
+  RunJob(input);
+  EXPECT_EQ(testing_support::ReadFile(*inputs / "scan.jpg"), jpeg);
+  EXPECT_TRUE(host->messageBoxes.empty());
+  ExpectInputClosed();
+}
+
+TEST_F(JobTest, OutputDirectorySettingWithOrWithoutItsSeparator) {
+  const std::string jpeg = Fixture("picture.jpg");
+  testing_support::ScratchDir out;
+  for (const std::string& setting : {out.path(), out.path() + "/"}) {
+    SCOPED_TRACE(setting);
+    std::string input = Put("scan.b64", Fixture("scan.b64"));
+    CopyText(appState.decOutputDir, setting.c_str(), kDirSize);
+    appState.decOutputDirEmpty = 0;
+    RunJob(input);
+    EXPECT_EQ(testing_support::ReadFile(out / "scan.jpg"), jpeg);
+    // A name from the header lines goes there too.
+    RunJob(Put("LETTER.TXT", EncodedFile("photo.gif", "image/gif", "GIF87a")));
+    EXPECT_EQ(testing_support::ReadFile(out / "photo.gif"), "GIF87a");
+    EXPECT_EQ(testing_support::ListDir(out.path()), (Strings{"photo.gif", "scan.jpg"}));
+    std::filesystem::remove(out / "photo.gif");
+    std::filesystem::remove(out / "scan.jpg");
+  }
+  EXPECT_TRUE(Listing().empty());
+  EXPECT_TRUE(host->messageBoxes.empty());
+}
+
+TEST_F(JobTest, SaveAsProposesTheNameAndPreselectsTheSniffedFilter) {
+  appState.autoDecode = 0;
+  std::string input = Put("scan.b64", Fixture("scan.b64"));
+  host->AnswerFileDialog(*dir / "chosen.jpg");
+  RunJob(input);
+  ASSERT_EQ(host->fileDialogs.size(), 1u);
+  const auto& d = host->fileDialogs[0];
+  EXPECT_TRUE(d.save);
+  EXPECT_EQ(d.lStructSize, sizeof(OPENFILENAME));
+  EXPECT_EQ(d.hwndOwner, window);
+  EXPECT_EQ(d.nFilterIndex, 1u);  // JPEG
+  EXPECT_EQ(d.file, *inputs / "scan.jpg");
+  EXPECT_EQ(d.initialDir, *inputs / "scan.jpg");
+  EXPECT_TRUE(d.hasFileTitle);
+  EXPECT_FALSE(d.hasTitle);
+  EXPECT_EQ(d.flags, 0x806u);
+  EXPECT_GE(d.nMaxFile, 256u);
+  const std::string filter(
+      "JPEG(*.JPG)\0*.jpg\0GIF(*.GIF)\0*.gif\0BMP(*.BMP)\0*.bmp\0WAV(*.WAV)\0*.wav\0ZIP(*.ZIP)\0*.zip\0"
+      "MPEG(*.MPG)\0*.mpg\0EXE(*.EXE)\0*.exe\0Postscript(*.EPS)\0*.EPS\0TIFF(*.TIF)\0*.TIF\0"
+      "MSWord(*.DOC)\0*.DOC\0MSExcel(*.XLS)\0*.XLS\0PCX(*.PCX)\0*.PCX\0AVI(*.AVI)\0*.AVI\0All(*.*)\0*.*\0\0",
+      252);
+  EXPECT_EQ(d.filter, filter);
+  EXPECT_EQ(Read("chosen.jpg"), Fixture("picture.jpg"));
+  EXPECT_EQ(testing_support::ListDir(inputs->path()), (Strings{"scan.b64"}));
+
+  // A name from the header lines: filter index 0, the bare name proposed.
+  host->AnswerFileDialog("named.gif");
+  RunJob(Put("LETTER.TXT", EncodedFile("photo.gif", "image/gif", "GIF87a")));
+  ASSERT_EQ(host->fileDialogs.size(), 2u);
+  EXPECT_EQ(host->fileDialogs[1].nFilterIndex, 0u);
+  EXPECT_EQ(host->fileDialogs[1].file, "photo.gif");
+  EXPECT_EQ(host->fileDialogs[1].initialDir, "photo.gif");
+  EXPECT_EQ(Read("named.gif"), "GIF87a");
+  EXPECT_EQ(Listing(), (Strings{"chosen.jpg", "named.gif"}));
+}
+
+TEST_F(JobTest, SaveAsCancelledOnTheSecondPartKeepsTheFirstAndGivesUp) {
+  appState.autoDecode = 0;
+  appState.autoClose = 1;
+  host->AnswerFileDialog("photo.png");
+  host->CancelFileDialog();
+  std::string input = Put("thunderbird.eml", Fixture("thunderbird.eml"));
+  host->titles.clear();
+  EXPECT_EQ(RunJob(input), 2);
+  EXPECT_EQ(host->fileDialogs.size(), 2u);
+  EXPECT_EQ(host->fileDialogs[1].file, "quarterl.pdf");
+  EXPECT_EQ(BoxTexts(), (Strings{"Save Operation Cancelled"}));
+  EXPECT_EQ(BoxCaptions(), (Strings{"quarterl.pdf"}));
+  ExpectInputClosed();
+  EXPECT_EQ(appState.progressSteps, 296);  // from the first part; painted empty once done
+  EXPECT_EQ(host->titles, (Strings{"decoding thunderbird.eml", "Ondrix"}));
+  EXPECT_EQ(Read("photo.png"), Fixture("photo.png"));
+  EXPECT_EQ(Listing(), (Strings{"photo.png"}));
+  ExpectWindowEnded(false);
+}
+
+TEST_F(JobTest, OutputThatCannotBeOpenedGivesUpTheInput) {
+  appState.autoClose = 1;
+  std::string missing = *dir / "no such dir";
+  CopyText(appState.decOutputDir, missing.c_str(), kDirSize);
+  appState.decOutputDirEmpty = 0;
+  std::string input = Put("LETTER.TXT", EncodedFile("photo.gif", "image/gif", "GIF87a") + "--next\r\n" +
+                                            EncodedFile("other.gif", "image/gif", "GIF87a"));
+  host->titles.clear();
+  EXPECT_EQ(RunJob(input), 1);
+  EXPECT_EQ(BoxTexts(), (Strings{"Unable to Open Output File"}));
+  EXPECT_EQ(BoxCaptions(), (Strings{missing + "/photo.gif"}));
+  ExpectInputClosed();
+  EXPECT_EQ(appState.progressSteps, 0);
+  EXPECT_TRUE(host->titles.empty());
+  EXPECT_TRUE(Listing().empty());
+  ExpectWindowEnded(false);
+}
+
+TEST_F(JobTest, AnOutputThatNamesTheInputIsRefused) {
+  const std::string mail = EncodedFile("IN.B64", "application/octet-stream", "payload");
+  // A bare name lands in the current directory, which holds the input.
+  std::string input = *dir / "IN.B64";
+  testing_support::WriteFile(input, mail);
+  appState.autoClose = 1;
+  RunJob(input);
+  EXPECT_EQ(BoxTexts(), (Strings{"Unable to Overwrite Input File"}));
+  EXPECT_EQ(BoxCaptions(), (Strings{"IN.B64"}));
+  ExpectInputClosed();
+  EXPECT_EQ(testing_support::ReadFile(input), mail);
+  EXPECT_EQ(Listing(), (Strings{"IN.B64"}));
+  ExpectWindowEnded(false);
+
+  // Chosen in Save As by another spelling of its path, with the input given
+  // relative to a current directory that the dialog then leaves.
+  appState.autoDecode = 0;
+  host->messageBoxes.clear();
+  std::filesystem::create_directory(*dir / "sub");
+  std::string inner = *dir / "sub/mail.txt";
+  testing_support::WriteFile(inner, EncodedFile("x.gif", "image/gif", "GIF87a"));
+  host->AnswerFileDialog(dir->path() + "/sub/../sub/mail.txt");
+  RunJob("sub/mail.txt");
+  // The dialog's own question whether to replace the file comes first.
+  ASSERT_EQ(host->messageBoxes.size(), 2u);
+  EXPECT_EQ(BoxTexts()[1], "Unable to Overwrite Input File");
+  EXPECT_EQ(testing_support::ReadFile(inner), EncodedFile("x.gif", "image/gif", "GIF87a"));
+  EXPECT_EQ(testing_support::ListDir(*dir / "sub"), (Strings{"mail.txt"}));
+}
+
+TEST_F(JobTest, TheLastPartEndingAtABoundaryFindsNothingMoreAndShowsNothing) {
+  appState.autoClose = 1;
+  std::string input = Put("LETTER.TXT", EncodedFile("a.bin", "application/octet-stream", "first") + "--end--\r\n");
+  host->titles.clear();
+  EXPECT_EQ(RunJob(input), 2);
+  EXPECT_EQ(Read("a.bin"), "first");
+  EXPECT_TRUE(host->messageBoxes.empty());
+  ExpectInputClosed();
+  EXPECT_EQ(appState.progressSteps, 0);
+  EXPECT_EQ(host->titles, (Strings{"decoding LETTER.TXT", "Ondrix"}));
+  ExpectWindowEnded(true);
+}
+
+TEST_F(JobTest, ANameOnlyOnThePartsFirstLineIsNotSeen) {
+  // The first line is the probe; the signature search reads it, finds no
+  // signature there, and finds one two lines further down.
+  std::string input = Put("x.txt",
+                          "Content-Type: image/gif; name=\"seen.gif\"\r\n\r\n"
+                          "R0lGODdhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUQAOw==\r\n");
+  RunJob(input);
+  EXPECT_TRUE(Listing().empty());
+  EXPECT_EQ(testing_support::ReadFile(*inputs / "x.gif"),
+            Base64Decode("R0lGODdhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUQAOw=="));
+}
+
+}  // namespace
+}  // namespace decoder_tests
