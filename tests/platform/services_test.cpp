@@ -1,0 +1,131 @@
+// File services, the string table, message boxes and the help viewer.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "resources/resource_ids.h"
+#include "tests/platform/layer_fixture.h"
+
+namespace {
+
+using testing_support::WriteFile;
+
+class ServicesTest : public testing_support::AppTest {
+ protected:
+  std::string Path(const std::string& name) const { return *dir / name; }
+};
+
+TEST_F(ServicesTest, FileLengthGivesTheSizeOrMinusOne) {
+  WriteFile(Path("full"), std::string(1234, 'x'));
+  WriteFile(Path("empty"), "");
+  EXPECT_EQ(platform::FileLength(Path("full").c_str()), 1234);
+  EXPECT_EQ(platform::FileLength(Path("empty").c_str()), 0);
+  EXPECT_EQ(platform::FileLength(Path("missing").c_str()), -1);
+  EXPECT_EQ(platform::FileLength(nullptr), -1);
+}
+
+TEST_F(ServicesTest, TheCurrentDirectoryCanBeReadAndSet) {
+  ::mkdir(Path("sub").c_str(), 0755);
+  std::string start = platform::CurrentDirectory();
+  ASSERT_FALSE(start.empty());
+  ASSERT_TRUE(platform::SetCurrentDirectory("sub"));
+  EXPECT_EQ(platform::CurrentDirectory(), start + "/sub");
+  EXPECT_FALSE(platform::SetCurrentDirectory(Path("missing").c_str()));
+  EXPECT_EQ(platform::CurrentDirectory(), start + "/sub");
+}
+
+TEST_F(ServicesTest, SameFileComparesTheFilesNotTheirNames) {
+  WriteFile(Path("a"), "1");
+  WriteFile(Path("b"), "1");
+  ASSERT_EQ(::symlink("a", Path("link").c_str()), 0);
+  EXPECT_TRUE(platform::SameFile(Path("a").c_str(), "./a"));
+  EXPECT_TRUE(platform::SameFile(Path("link").c_str(), Path("a").c_str()));
+  EXPECT_FALSE(platform::SameFile(Path("a").c_str(), Path("b").c_str()));
+  EXPECT_FALSE(platform::SameFile(Path("a").c_str(), Path("missing").c_str()));
+}
+
+struct PathCase {
+  const char* base;
+  const char* path;
+  const char* joined;
+  const char* directory;  // of `path`
+};
+
+class PathTest : public ServicesTest, public testing::WithParamInterface<PathCase> {};
+
+TEST_P(PathTest, JoinPathAndDirectoryPart) {
+  const PathCase& c = GetParam();
+  EXPECT_EQ(platform::JoinPath(c.base, c.path), c.joined);
+  EXPECT_EQ(platform::DirectoryPart(c.path), c.directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathTest,
+                         testing::Values(PathCase{"/mail", "in.txt", "/mail/in.txt", ""},
+                                         PathCase{"/mail/", "in/x.b64", "/mail/in/x.b64", "in/"},
+                                         PathCase{"/mail", "/abs/y", "/abs/y", "/abs/"},
+                                         PathCase{"/", "z", "/z", ""},
+                                         PathCase{"/m", "/f", "/f", "/"}));
+
+TEST_F(ServicesTest, JoinPathWithoutABaseTakesTheCurrentDirectory) {
+  EXPECT_EQ(platform::JoinPath("", "x"), platform::CurrentDirectory() + "/x");
+}
+
+TEST_F(ServicesTest, LoadStringCopiesAtMostSizeMinusOneCharacters) {
+  char buf[128] = "x";
+  EXPECT_EQ(LoadString(appState.hInstance, IDS_NO_DATA, buf, sizeof buf), 17);
+  EXPECT_STREQ(buf, "No Data to Decode");
+  char small[8];
+  EXPECT_EQ(LoadString(appState.hInstance, IDS_NO_DATA, small, sizeof small), 7);
+  EXPECT_STREQ(small, "No Data");
+  EXPECT_EQ(LoadString(appState.hInstance, 4242, buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "");
+  EXPECT_EQ(LoadString(appState.hInstance, IDS_NO_DATA, buf, 0), 0);
+}
+
+TEST_F(ServicesTest, MessageBoxesAreRecordedAndAnsweredFromTheScript) {
+  host->AnswerMessageBox(IDCANCEL);
+  EXPECT_EQ(MessageBox(nullptr, "Unable to Open Input File", "/mail/in.txt", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(MessageBox(nullptr, "again", nullptr, MB_OKCANCEL), IDOK);  // an empty script says OK
+  EXPECT_EQ(MessageBox(nullptr, "replace?", "c", MB_YESNO), IDYES);
+  ASSERT_EQ(host->messageBoxes.size(), 3u);
+  EXPECT_EQ(host->messageBoxes[0].text, "Unable to Open Input File");
+  EXPECT_EQ(host->messageBoxes[0].caption, "/mail/in.txt");
+  EXPECT_EQ(host->messageBoxes[0].flags, MB_OKCANCEL);
+  EXPECT_EQ(host->messageBoxes[1].caption, "Error");
+}
+
+struct NoHostCase {
+  UINT flags;
+  int answer;
+};
+
+class NoHostBoxTest : public ServicesTest, public testing::WithParamInterface<NoHostCase> {};
+
+TEST_P(NoHostBoxTest, WithoutAHostABoxGivesTheCautiousAnswer) {
+  platform::SetHost(nullptr);
+  EXPECT_EQ(MessageBox(nullptr, "t", "c", GetParam().flags), GetParam().answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, NoHostBoxTest,
+                         testing::Values(NoHostCase{MB_OK, IDOK}, NoHostCase{MB_OKCANCEL, IDCANCEL},
+                                         NoHostCase{MB_YESNO | MB_ICONEXCLAMATION, IDNO}));
+
+TEST_F(ServicesTest, WinHelpFindsTheHelpFileAndAsksTheHost) {
+  EXPECT_TRUE(WinHelp(nullptr, "ondrix.hlp", HELP_INDEX, 0));
+  EXPECT_TRUE(WinHelp(nullptr, "ondrix.hlp", HELP_QUIT, 0));
+  EXPECT_TRUE(WinHelp(nullptr, "/opt/help/other.hlp", HELP_INDEX, 0));
+  ASSERT_EQ(host->helpCalls.size(), 3u);
+  const std::string& found = host->helpCalls[0].first;
+  EXPECT_EQ(found.substr(found.size() - 11), "/ondrix.hlp");
+  EXPECT_EQ(found[0], '/');
+  EXPECT_TRUE(testing_support::Exists(found)) << found;  // the project ships one
+  EXPECT_EQ(host->helpCalls[0].second, HELP_INDEX);
+  EXPECT_EQ(host->helpCalls[1].first, found);
+  EXPECT_EQ(host->helpCalls[1].second, HELP_QUIT);
+  EXPECT_EQ(host->helpCalls[2].first, "/opt/help/other.hlp");  // a path is taken as it is
+  platform::SetHost(nullptr);
+  EXPECT_FALSE(WinHelp(nullptr, "ondrix.hlp", HELP_INDEX, 0));
+}
+
+}  // namespace

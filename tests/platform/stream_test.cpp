@@ -1,0 +1,364 @@
+// Byte streams: modes and the CR LF rule, the temporary file renamed into
+// place, failures that leave the target alone, read positions, line reads,
+// and the files a read must refuse.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "tests/platform/layer_fixture.h"
+
+namespace {
+
+using platform::Stream;
+using testing_support::Exists;
+using testing_support::ListDir;
+using testing_support::RandomBytes;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+class StreamTest : public testing_support::AppTest {
+ protected:
+  std::string Path(const std::string& name) const { return *dir / name; }
+  // Everything left to read, a byte at a time.
+  static std::string Rest(Stream* s) {
+    std::string out;
+    for (int c; (c = platform::StreamGetc(s)) != platform::kEndOfStream;) out += static_cast<char>(c);
+    return out;
+  }
+};
+
+struct ModeCase {
+  const char* mode;
+  bool opens;
+};
+
+class StreamModeTest : public StreamTest, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(StreamModeTest, OnlyTheReadAndWriteModesOpen) {
+  WriteFile(Path("f"), "x");
+  Stream* s = platform::StreamOpen(Path("f").c_str(), GetParam().mode);
+  EXPECT_EQ(s != nullptr, GetParam().opens);
+  if (s) platform::StreamDiscard(s);
+  EXPECT_EQ(ReadFile(Path("f")), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StreamModeTest,
+                         testing::Values(ModeCase{"rb", true}, ModeCase{"r", true}, ModeCase{"wb", true},
+                                         ModeCase{"w", true}, ModeCase{"a", false}, ModeCase{"r+", false},
+                                         ModeCase{"", false}));
+
+TEST_F(StreamTest, NoPathOrModeOpensNothing) {
+  EXPECT_EQ(platform::StreamOpen(nullptr, "rb"), nullptr);
+  EXPECT_EQ(platform::StreamOpen("", "wb"), nullptr);
+  EXPECT_EQ(platform::StreamOpen(Path("f").c_str(), nullptr), nullptr);
+  EXPECT_EQ(platform::StreamOpen(Path("missing").c_str(), "rb"), nullptr);
+}
+
+// Every way of writing follows the same rule: "w" turns each LF into CR LF
+// (a CR already there stays), "wb" writes the bytes as given.
+struct LineEndCase {
+  const char* name;
+  std::string given;
+  std::string text;
+};
+
+class LineEndTest : public StreamTest, public testing::WithParamInterface<LineEndCase> {};
+
+TEST_P(LineEndTest, TextStreamsWriteEachLineFeedAsCrLf) {
+  const LineEndCase& c = GetParam();
+  const std::vector<std::pair<const char*, std::function<void(Stream*)>>> writers = {
+      {"putc", [&](Stream* s) { for (char ch : c.given) platform::StreamPutc(s, static_cast<unsigned char>(ch)); }},
+      {"write", [&](Stream* s) { platform::StreamWrite(s, c.given.data(), c.given.size()); }},
+      {"puts", [&](Stream* s) { platform::StreamPuts(s, c.given.c_str()); }},
+  };
+  for (const auto& [how, write] : writers) {
+    if (std::string(how) == "puts" && c.given.find('\0') != std::string::npos) continue;
+    for (const char* mode : {"w", "wb"}) {
+      Stream* s = platform::StreamOpen(Path("out").c_str(), mode);
+      ASSERT_NE(s, nullptr);
+      write(s);
+      std::string expected = std::string(mode) == "w" ? c.text : c.given;
+      EXPECT_EQ(platform::StreamTell(s), static_cast<std::int64_t>(expected.size())) << how << " " << mode;
+      ASSERT_TRUE(platform::StreamClose(s));
+      EXPECT_EQ(ReadFile(Path("out")), expected) << how << " " << mode;
+    }
+  }
+}
+
+std::string Lines(std::size_t count, std::size_t width, const char* end) {
+  std::string s;
+  for (std::size_t i = 0; i < count; ++i) s += std::string(width, static_cast<char>('A' + i % 26)) + end;
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LineEndTest,
+    testing::Values(LineEndCase{"NoLineFeed", "abc", "abc"},
+                    LineEndCase{"OneLine", "Mime-Version: 1.0\n", "Mime-Version: 1.0\r\n"},
+                    LineEndCase{"EmptyLines", "\n\n", "\r\n\r\n"},
+                    LineEndCase{"CrAlreadyThere", "a\r\nb", "a\r\r\nb"},
+                    LineEndCase{"BinaryBytes", std::string("\0\xff\n\x80", 4), std::string("\0\xff\r\n\x80", 5)},
+                    // Long enough to fill the buffer several times, with a CR LF on each boundary.
+                    LineEndCase{"ManyBufferFuls", Lines(12000, 72, "\n"), Lines(12000, 72, "\r\n")}),
+    [](const testing::TestParamInfo<LineEndCase>& i) { return std::string(i.param.name); });
+
+TEST_F(StreamTest, AWrittenFileAppearsUnderItsNameOnlyWhenClosed) {
+  WriteFile(Path("out.b64"), "old");
+  Stream* s = platform::StreamOpen(Path("out.b64").c_str(), "w");
+  ASSERT_NE(s, nullptr);
+  platform::StreamWrite(s, std::string(400000, 'x').data(), 400000);  // some of it is on disk already
+  EXPECT_EQ(ReadFile(Path("out.b64")), "old");
+  std::vector<std::string> names = ListDir(dir->path());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].rfind(".out.b64.", 0), 0u) << names[0];  // hidden, beside the target
+  ASSERT_TRUE(platform::StreamClose(s));
+  EXPECT_EQ(ReadFile(Path("out.b64")), std::string(400000, 'x'));
+  EXPECT_EQ(ListDir(dir->path()), std::vector<std::string>{"out.b64"});
+}
+
+TEST_F(StreamTest, DiscardLeavesTheTargetAsItWas) {
+  WriteFile(Path("kept"), "old");
+  Stream* s = platform::StreamOpen(Path("kept").c_str(), "wb");
+  platform::StreamPuts(s, "new");
+  platform::StreamDiscard(s);
+  s = platform::StreamOpen(Path("fresh").c_str(), "wb");
+  platform::StreamPuts(s, "new");
+  platform::StreamDiscard(s);
+  EXPECT_EQ(ReadFile(Path("kept")), "old");
+  EXPECT_EQ(ListDir(dir->path()), std::vector<std::string>{"kept"});
+}
+
+// The file size limit makes a write fail part-way, as a full disk would.
+TEST_F(StreamTest, AFailedWriteClosesWithFalseAndLeavesTheTargetUntouched) {
+  WriteFile(Path("target"), "old");
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct sigaction ignore {}, savedAction{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &savedAction);
+  struct rlimit small = saved;
+  small.rlim_cur = 100000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+  Stream* s = platform::StreamOpen(Path("target").c_str(), "wb");
+  bool opened = s != nullptr;
+  bool closed = true;
+  if (opened) {
+    std::string data = RandomBytes(600000, 7);
+    platform::StreamWrite(s, data.data(), data.size());
+    closed = platform::StreamClose(s);
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &savedAction, nullptr);
+
+  ASSERT_TRUE(opened);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(ReadFile(Path("target")), "old");
+  EXPECT_EQ(ListDir(dir->path()), std::vector<std::string>{"target"});
+}
+
+TEST_F(StreamTest, WritingFailsForAMissingDirectoryOrADirectoryTarget) {
+  ::mkdir(Path("sub").c_str(), 0755);
+  EXPECT_EQ(platform::StreamOpen(Path("gone/out.b64").c_str(), "w"), nullptr);
+  EXPECT_EQ(platform::StreamOpen(Path("sub").c_str(), "wb"), nullptr);
+  EXPECT_EQ(platform::StreamOpen((Path("sub") + "/").c_str(), "wb"), nullptr);
+  EXPECT_EQ(ListDir(dir->path()), std::vector<std::string>{"sub"});
+  EXPECT_TRUE(ListDir(Path("sub")).empty());
+}
+
+// Reading must never wait: a FIFO without a writer would block the job.
+TEST_F(StreamTest, ReadingRefusesADirectoryAndAFifo) {
+  ::mkdir(Path("sub").c_str(), 0755);
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+  EXPECT_EQ(platform::StreamOpen(Path("sub").c_str(), "rb"), nullptr);
+  EXPECT_EQ(platform::StreamOpen(Path("fifo").c_str(), "rb"), nullptr);
+  EXPECT_EQ(platform::StreamOpen(Path("fifo").c_str(), "r"), nullptr);
+}
+
+// The file a stream reads is changed behind its back: a seek inside the
+// buffer still gives the buffered bytes, one outside it reads the file.
+TEST_F(StreamTest, ASeekInsideTheBufferDoesNotReadAgain) {
+  const std::size_t size = platform::kStreamBufferSize + 50000;
+  WriteFile(Path("in"), std::string(size, 'a'));
+  Stream* s = platform::StreamOpen(Path("in").c_str(), "rb");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(platform::StreamGetc(s), 'a');
+  for (int i = 0; i < 9; ++i) platform::StreamGetc(s);
+  std::int64_t at = platform::StreamTell(s);
+  EXPECT_EQ(at, 10);
+
+  int fd = ::open(Path("in").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, "b", 1, 10), 1);
+  ASSERT_EQ(::pwrite(fd, "c", 1, static_cast<off_t>(size - 1)), 1);
+  ::close(fd);
+
+  EXPECT_EQ(platform::StreamGetc(s), 'a');  // buffered before the change
+  ASSERT_TRUE(platform::StreamSeek(s, at));
+  EXPECT_EQ(platform::StreamGetc(s), 'a');
+  ASSERT_TRUE(platform::StreamSeek(s, static_cast<std::int64_t>(size - 1)));  // outside: read
+  EXPECT_EQ(platform::StreamGetc(s), 'c');
+  ASSERT_TRUE(platform::StreamSeek(s, at));  // now outside the buffer too
+  EXPECT_EQ(platform::StreamGetc(s), 'b');
+  EXPECT_EQ(platform::StreamTell(s), at + 1);
+  EXPECT_TRUE(platform::StreamClose(s));
+}
+
+TEST_F(StreamTest, APositionTakenEarlierIsRestoredAlsoAfterTheEnd) {
+  std::string data = RandomBytes(platform::kStreamBufferSize * 2 + 123, 3);
+  WriteFile(Path("in"), data);
+  Stream* s = platform::StreamOpen(Path("in").c_str(), "rb");
+  ASSERT_NE(s, nullptr);
+  for (std::size_t i = 0; i < 1000; ++i) platform::StreamGetc(s);
+  std::int64_t part = platform::StreamTell(s);
+  EXPECT_EQ(Rest(s), data.substr(1000));
+  EXPECT_TRUE(platform::StreamAtEnd(s));
+  EXPECT_EQ(platform::StreamTell(s), static_cast<std::int64_t>(data.size()));
+  ASSERT_TRUE(platform::StreamSeek(s, part));
+  EXPECT_FALSE(platform::StreamAtEnd(s));
+  EXPECT_EQ(Rest(s), data.substr(1000));
+  EXPECT_FALSE(platform::StreamSeek(s, -1));
+  EXPECT_TRUE(platform::StreamClose(s));
+}
+
+// Lines of at most 79 bytes, as the application reads them.
+struct LineCase {
+  const char* name;
+  std::string file;
+  std::vector<std::string> lines;
+};
+
+class ReadLineTest : public StreamTest, public testing::WithParamInterface<LineCase> {};
+
+TEST_P(ReadLineTest, LinesComeBackThroughTheirLineFeedInPiecesOf79Bytes) {
+  const LineCase& c = GetParam();
+  WriteFile(Path("in"), c.file);
+  Stream* s = platform::StreamOpen(Path("in").c_str(), "rb");
+  ASSERT_NE(s, nullptr);
+  std::int64_t offset = 0;
+  for (const std::string& expected : c.lines) {
+    char line[80];
+    ASSERT_EQ(platform::StreamReadLine(s, line, 79), expected.size());
+    EXPECT_EQ(std::string(line, expected.size()), expected);
+    EXPECT_EQ(line[expected.size()], 0);
+    offset += static_cast<std::int64_t>(expected.size());
+    EXPECT_EQ(platform::StreamTell(s), offset);
+  }
+  char line[80] = "untouched";
+  EXPECT_EQ(platform::StreamReadLine(s, line, 79), 0u);
+  EXPECT_STREQ(line, "untouched");  // no line: the buffer keeps what it held
+  EXPECT_FALSE(platform::StreamFailed(s));
+  EXPECT_TRUE(platform::StreamClose(s));
+}
+
+// Lines of 79 bytes and LF that run across every refill of the stream buffer.
+LineCase AcrossRefills() {
+  LineCase c{"AcrossRefills", "", {}};
+  for (std::size_t i = 0; c.file.size() < platform::kStreamBufferSize * 3; ++i) {
+    std::string line = std::string(78, static_cast<char>('a' + i % 26)) + "\n";
+    c.file += line;
+    c.lines.push_back(line.substr(0, 79));
+  }
+  return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadLineTest,
+    testing::Values(LineCase{"Empty", "", {}},
+                    LineCase{"A100ByteLineWithCrLf", std::string(100, 'x') + "\r\n",
+                             {std::string(79, 'x'), std::string(21, 'x') + "\r\n"}},
+                    LineCase{"Exactly79BytesThenLf", std::string(79, 'y') + "\n", {std::string(79, 'y'), "\n"}},
+                    LineCase{"LastLineWithoutLf", "one\ntwo", {"one\n", "two"}},
+                    LineCase{"EmptyLines", "\n\r\n\n", {"\n", "\r\n", "\n"}},
+                    LineCase{"NulInsideALine", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
+                    AcrossRefills()),
+    [](const testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
+
+TEST_F(StreamTest, ALineLongerThanTheWholeBufferComesBackWhole) {
+  std::string longLine = RandomBytes(platform::kStreamBufferSize + 1000, 5);
+  for (char& ch : longLine)
+    if (ch == '\n') ch = ' ';
+  WriteFile(Path("in"), "x\n" + longLine + "\nend\n");
+  Stream* s = platform::StreamOpen(Path("in").c_str(), "rb");
+  std::string buffer(longLine.size() + 10, '\0');
+  ASSERT_EQ(platform::StreamReadLine(s, buffer.data(), buffer.size() - 1), 2u);
+  ASSERT_EQ(platform::StreamReadLine(s, buffer.data(), buffer.size() - 1), longLine.size() + 1);
+  EXPECT_EQ(buffer.substr(0, longLine.size() + 1), longLine + "\n");
+  ASSERT_EQ(platform::StreamReadLine(s, buffer.data(), buffer.size() - 1), 4u);
+  EXPECT_EQ(buffer.substr(0, 4), "end\n");
+  platform::StreamClose(s);
+}
+
+// Reading process memory at address 0 fails with an I/O error.
+TEST_F(StreamTest, AReadErrorIsReportedAndEndsTheStream) {
+  Stream* s = platform::StreamOpen("/proc/self/mem", "rb");
+  ASSERT_NE(s, nullptr);
+  char line[80] = "untouched";
+  EXPECT_EQ(platform::StreamReadLine(s, line, 79), 0u);
+  EXPECT_STREQ(line, "untouched");
+  EXPECT_TRUE(platform::StreamFailed(s));
+  EXPECT_FALSE(platform::StreamAtEnd(s));
+  EXPECT_EQ(platform::StreamGetc(s), platform::kEndOfStream);
+  EXPECT_FALSE(platform::StreamClose(s));
+}
+
+TEST_F(StreamTest, ATargetWithTheLongestNameStillGetsItsTemporaryFile) {
+  std::string name(255, 'n');
+  Stream* s = platform::StreamOpen(Path(name).c_str(), "wb");
+  ASSERT_NE(s, nullptr);
+  platform::StreamPuts(s, "data");
+  ASSERT_TRUE(platform::StreamClose(s));
+  EXPECT_EQ(ReadFile(Path(name)), "data");
+  EXPECT_EQ(ListDir(dir->path()), std::vector<std::string>{name});
+}
+
+TEST_F(StreamTest, AReplacedFileKeepsItsPermissionsAndALinkIsWrittenThrough) {
+  WriteFile(Path("private"), "old");
+  ::chmod(Path("private").c_str(), 0600);
+  ASSERT_EQ(::symlink("private", Path("link").c_str()), 0);
+  Stream* s = platform::StreamOpen(Path("link").c_str(), "wb");
+  ASSERT_NE(s, nullptr);
+  platform::StreamPuts(s, "new");
+  ASSERT_TRUE(platform::StreamClose(s));
+  struct stat st;
+  ASSERT_EQ(::lstat(Path("link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(Path("private")), "new");
+  ASSERT_EQ(::stat(Path("private").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A bare output name is created in the current directory of the moment the
+// stream opens, even when a dialog changes the directory meanwhile.
+TEST_F(StreamTest, ARelativeTargetStaysWhereItWasOpened) {
+  ::mkdir(Path("elsewhere").c_str(), 0755);
+  Stream* s = platform::StreamOpen("photo.gif", "wb");
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(platform::SetCurrentDirectory(Path("elsewhere").c_str()));
+  platform::StreamPuts(s, "GIF89a");
+  ASSERT_TRUE(platform::StreamClose(s));
+  EXPECT_EQ(ReadFile(Path("photo.gif")), "GIF89a");
+  EXPECT_TRUE(ListDir(Path("elsewhere")).empty());
+}
+
+TEST_F(StreamTest, TheEndIsMetOnlyByAReadPastTheLastByte) {
+  WriteFile(Path("in"), "ab");
+  Stream* s = platform::StreamOpen(Path("in").c_str(), "rb");
+  EXPECT_EQ(platform::StreamGetc(s), 'a');
+  EXPECT_EQ(platform::StreamBuffered(s), 1u);
+  EXPECT_EQ(platform::StreamGetc(s), 'b');
+  EXPECT_FALSE(platform::StreamAtEnd(s));
+  EXPECT_EQ(platform::StreamGetc(s), platform::kEndOfStream);
+  EXPECT_TRUE(platform::StreamAtEnd(s));
+  EXPECT_FALSE(platform::StreamFailed(s));
+  EXPECT_TRUE(platform::StreamClose(s));
+  EXPECT_TRUE(Exists(Path("in")));
+}
+
+}  // namespace
