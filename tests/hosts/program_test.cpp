@@ -117,6 +117,11 @@ void Prepare(QProcess* program, const QTemporaryDir& home, const QString& displa
   env.insert("HOME", home.path());
   env.insert("XDG_CONFIG_HOME", home.filePath("config"));
   env.insert("XDG_RUNTIME_DIR", home.path());
+  // The X keyboard library hands strndup a buffer of exactly n bytes with no
+  // NUL: valid C, but refused by the sanitizer's strict string checks, which
+  // would keep the desktop from opening in a sanitized build.
+  QString asan = env.value("ASAN_OPTIONS");
+  if (!asan.isEmpty()) env.insert("ASAN_OPTIONS", asan.replace("strict_string_checks=1", "strict_string_checks=0"));
   program->setProcessEnvironment(env);
   program->setWorkingDirectory(home.path());
   program->setProgram(Program());
@@ -201,7 +206,7 @@ class ProgramTest : public QObject {
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(!FileHolding(home.path(), attachment).isEmpty());
 
-    QVERIFY(grabbed);
+    QVERIFY2(grabbed && grab.exitCode() == 0, grab.readAllStandardError().constData());
     QVERIFY2(stillRunning, "the job ended before the screenshot was taken");
     QImage image(shot);
     QVERIFY(!image.isNull());
