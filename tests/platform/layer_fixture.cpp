@@ -34,7 +34,11 @@ HWND LayerTest::MakeWindow() {
 
 void LayerTest::Pump() {
   MSG m;
-  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+  for (int n = 0; PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++n) {
+    if (n == 10000) {
+      ADD_FAILURE() << "the queue never empties (message " << m.message << ")";
+      return;
+    }
     TranslateMessage(&m);
     DispatchMessage(&m);
   }

@@ -1,5 +1,8 @@
 #include "platform/hosts/scripted/scripted_host.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/window.h"
 
 namespace platform {
@@ -90,10 +93,17 @@ void ScriptedHost::PollEvents(bool wait) {
   if (!idleActions_.empty()) {
     auto action = std::move(idleActions_.front());
     idleActions_.pop_front();
+    exhaustedWaits_ = 0;
     action();
     return;
   }
   scriptExhausted = true;
+  // A few rounds close everything; a program still waiting after thousands
+  // would make its test hang, so it ends here with a reason instead.
+  if (++exhaustedWaits_ > kMaxExhaustedWaits) {
+    std::fprintf(stderr, "ScriptedHost: the program still waits after the script closed everything\n");
+    std::abort();
+  }
   CloseEverything();  // nothing left to do: end like a user walking away
 }
 

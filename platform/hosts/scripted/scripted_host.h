@@ -91,6 +91,8 @@ class ScriptedHost : public Host {
   std::deque<std::function<void(HWND)>> dialogHandlers_;
   std::multimap<unsigned long long, std::function<void()>> pollActions_;
   std::deque<std::function<void()>> idleActions_;
+  static constexpr unsigned kMaxExhaustedWaits = 10000;
+  unsigned exhaustedWaits_ = 0;
   Host* previous_;
 };
 
