@@ -12,12 +12,13 @@ constexpr std::int16_t kFullBar = 296;
 // The current request of the bit reader met the end of the input.
 WORD readerAtEnd = 0;
 
-}  // namespace
+// The routines below are defined here once and inlined into the body loop,
+// which runs them for every byte; the named entry points call the same code.
 
 // One byte is read, and counted as one unit of progress, each time the
 // accumulator holds fewer bits than wanted; the read that meets the end of
 // the input counts too, and each later request meets it again.
-unsigned ReadBits(int want, int* got) {
+inline unsigned NextBits(int want, int* got) {
   readerAtEnd = 0;
   while (appState.bitCount < want && readerAtEnd == 0) {
     int c = platform::StreamGetc(appState.encodeIn);
@@ -46,13 +47,19 @@ unsigned ReadBits(int want, int* got) {
   return value & ((1u << want) - 1u);
 }
 
-void PutEncodedChar(int c) {
+inline void PutChar(int c) {
   platform::StreamPutc(appState.encodeOut, c);
   if (++appState.outputColumn >= kLineLength) {
     platform::StreamPutc(appState.encodeOut, '\n');
     appState.outputColumn = 0;
   }
 }
+
+}  // namespace
+
+unsigned ReadBits(int want, int* got) { return NextBits(want, got); }
+
+void PutEncodedChar(int c) { PutChar(c); }
 
 // The pad characters go straight to the stream: they complete the last group
 // of four and never break a line.
@@ -70,13 +77,13 @@ void EncodeBase64Body() {
   appState.bitBuffer = 0;
   appState.bitCount = 0;
   int got = 0;
-  unsigned value = ReadBits(6, &got);
+  unsigned value = NextBits(6, &got);
   // Each request asks for as many bits as the last one delivered: after a
   // short final group of 2 or 4 bits the next request meets the end again
   // and delivers none.
   while (got > 0) {
-    PutEncodedChar(kAlphabet[value]);
-    value = ReadBits(got, &got);
+    PutChar(kAlphabet[value]);
+    value = NextBits(got, &got);
   }
   PadEncodedGroup();
   platform::StreamPutc(appState.encodeOut, '\n');

@@ -31,9 +31,9 @@ std::string DecodeWithCoreutils(const std::string& body, int* rc) {
   return testing_support::RunCommand("tr -d '\\r' | base64 -d", body, rc);
 }
 
-using BodyTest = EncodeTest;
+using EncodeBodyTest = EncodeTest;
 
-TEST_F(BodyTest, BodyShapesAtGroupAndLineEnds) {
+TEST_F(EncodeBodyTest, BodyShapesAtGroupAndLineEnds) {
   struct Case {
     std::size_t length;
     std::string body;
@@ -54,7 +54,7 @@ TEST_F(BodyTest, BodyShapesAtGroupAndLineEnds) {
   }
 }
 
-TEST_F(BodyTest, LineEndAndEndOfFileBytesAreEncodedLikeAnyOther) {
+TEST_F(EncodeBodyTest, LineEndAndEndOfFileBytesAreEncodedLikeAnyOther) {
   EXPECT_EQ(BodyOf(EncodeBytes(std::string("\r\n\x1a\r", 4))), "DQoaDQ==\r\n");
   EXPECT_EQ(BodyOf(EncodeBytes(std::string("\x1a\0\n", 3))), "GgAK\r\n");
 }
@@ -62,7 +62,7 @@ TEST_F(BodyTest, LineEndAndEndOfFileBytesAreEncodedLikeAnyOther) {
 // Lines of exactly 72 characters, a last line of 1 to 72, CR LF after each,
 // an empty line only after a last line that the data filled; and the bytes
 // come back whole through an independent decoder.
-TEST_F(BodyTest, RandomInputsDecodeBackByteForByte) {
+TEST_F(EncodeBodyTest, RandomInputsDecodeBackByteForByte) {
   std::vector<std::size_t> sizes;
   for (std::size_t n = 0; n <= 110; ++n) sizes.push_back(n);
   // Around a multiple of 54 (a full last line) and the stream's buffer size.
@@ -98,7 +98,7 @@ TEST_F(BodyTest, RandomInputsDecodeBackByteForByte) {
   }
 }
 
-TEST_F(BodyTest, SameFileGivesIdenticalOutputWhateverRanBefore) {
+TEST_F(EncodeBodyTest, SameFileGivesIdenticalOutputWhateverRanBefore) {
   std::string bytes = RandomBytes(5000, 11);
   std::string first = EncodeBytes(bytes);
   EXPECT_EQ(EncodeBytes(bytes), first);
@@ -113,7 +113,7 @@ TEST_F(BodyTest, SameFileGivesIdenticalOutputWhateverRanBefore) {
 // The reader over bits, for every width it takes: a request may need a
 // second byte (up to 12 bits pending), and at the end it gives what is left
 // at the top of the group with zero bits below.
-TEST_F(BodyTest, BitReaderDeliversRequestedWidths) {
+TEST_F(EncodeBodyTest, BitReaderDeliversRequestedWidths) {
   struct Step {
     int want;
     unsigned value;
@@ -154,7 +154,7 @@ TEST_F(BodyTest, BitReaderDeliversRequestedWidths) {
 // One unit of progress per read, the reads that meet the end included: 302,000
 // bytes step the bar every 1000 reads, full at 296,000, and the two reads at
 // the end (the input leaves a group of 2 bytes) are counted too.
-TEST_F(BodyTest, BarStepsEveryBytesPerStepReadsAndIsFullAtTheEnd) {
+TEST_F(EncodeBodyTest, BarStepsEveryBytesPerStepReadsAndIsFullAtTheEnd) {
   constexpr unsigned long long kPolls = 302000 / 100;
   std::vector<int> widths;
   for (unsigned long long k = 1; k <= kPolls + 5; ++k)
@@ -177,7 +177,7 @@ TEST_F(BodyTest, BarStepsEveryBytesPerStepReadsAndIsFullAtTheEnd) {
   }
 }
 
-TEST_F(BodyTest, ShortInputKeepsTheBarStillUntilItsEnd) {
+TEST_F(EncodeBodyTest, ShortInputKeepsTheBarStillUntilItsEnd) {
   std::vector<int> widths;
   host->AtPoll(1, [&] { widths.push_back(appState.progressSteps); });
   host->AtPoll(2, [&] { widths.push_back(appState.progressSteps); });
@@ -190,7 +190,7 @@ TEST_F(BodyTest, ShortInputKeepsTheBarStillUntilItsEnd) {
 // 302 * 65536 bytes and more: bytesPerStep no longer fits 16 bits, and the
 // bar still steps in proportion to the input. The file is sparse, so it costs
 // no disk.
-TEST_F(BodyTest, HugeInputStepsInProportion) {
+TEST_F(EncodeBodyTest, HugeInputStepsInProportion) {
   const std::int64_t size = 302LL * 65536 + 1000;
   std::string path = Path("HUGE.BIN");
   WriteFile(path, "");
@@ -224,7 +224,7 @@ TEST_F(BodyTest, HugeInputStepsInProportion) {
 
 // Every 100 reads one pending message is dispatched from inside the body,
 // while the job holds jobBusy.
-TEST_F(BodyTest, MessageIsDispatchedFromInsideTheBody) {
+TEST_F(EncodeBodyTest, MessageIsDispatchedFromInsideTheBody) {
   host->AtPoll(1, [&] { PostMessage(window, WM_USER, 0, 0); });
   host->AtPoll(7, [&] { PostMessage(window, WM_USER, 0, 0); });
   EncodeBytes(RandomBytes(1000, 5));

@@ -9,11 +9,11 @@
 namespace encoder_tests {
 namespace {
 
-using JobTest = EncodeTest;
+using EncodeJobTest = EncodeTest;
 
 std::vector<std::string> Names(std::initializer_list<const char*> names) { return {names.begin(), names.end()}; }
 
-TEST_F(JobTest, OutputGoesBesideTheInputOrIntoTheOutputDirectory) {
+TEST_F(EncodeJobTest, OutputGoesBesideTheInputOrIntoTheOutputDirectory) {
   struct Case {
     const char* label;
     WORD dirEmpty;
@@ -49,15 +49,20 @@ TEST_F(JobTest, OutputGoesBesideTheInputOrIntoTheOutputDirectory) {
   }
 }
 
-TEST_F(JobTest, BareFileNameIsEncodedInTheCurrentDirectory) {
-  Put("PHOTO.JPG", "abc");
+// Also when a window procedure that ran in the middle of the body changed
+// the current directory.
+TEST_F(EncodeJobTest, BareFileNameIsEncodedInTheCurrentDirectory) {
+  ASSERT_EQ(::mkdir(Path("sub").c_str(), 0700), 0);
+  Put("PHOTO.JPG", RandomBytes(1000, 2));
+  host->AtPoll(1, [&] { platform::SetCurrentDirectory(Path("sub").c_str()); });
   EXPECT_TRUE(EncodeFile("PHOTO.JPG"));
-  EXPECT_EQ(Listing(), Names({"PHOTO.B64", "PHOTO.JPG"}));
+  EXPECT_EQ(Listing(), Names({"PHOTO.B64", "PHOTO.JPG", "sub"}));
+  EXPECT_EQ(ListDir(Path("sub")), Names({}));
 }
 
 // With no output directory the dialog starts in the current directory, which
 // then stays in memory; the flag and the output beside the input stay.
-TEST_F(JobTest, EmptyOutputDirectoryIsFilledWithTheCurrentDirectory) {
+TEST_F(EncodeJobTest, EmptyOutputDirectoryIsFilledWithTheCurrentDirectory) {
   ASSERT_EQ(::mkdir(Path("in").c_str(), 0700), 0);
   std::string input = Put("in/PHOTO.JPG", "abc");
   std::string cwd = platform::CurrentDirectory();
@@ -80,7 +85,7 @@ TEST_F(JobTest, EmptyOutputDirectoryIsFilledWithTheCurrentDirectory) {
   EXPECT_EQ(std::string(appState.encOutputDir), deep.substr(0, kDirSize - 1));
 }
 
-TEST_F(JobTest, EncodeAsDialogIsAskedWithTheseFields) {
+TEST_F(EncodeJobTest, EncodeAsDialogIsAskedWithTheseFields) {
   std::string input = Put("PHOTO.JPG", "abc");
   CopyText(appState.encOutputDir, dir->path().c_str(), kDirSize);
   appState.encOutputDirEmpty = 0;
@@ -104,7 +109,7 @@ TEST_F(JobTest, EncodeAsDialogIsAskedWithTheseFields) {
   EXPECT_EQ(host->messageBoxes.size(), 0u);
 }
 
-TEST_F(JobTest, PathChosenInTheDialogIsWrittenAndCancelKeepsTheDefault) {
+TEST_F(EncodeJobTest, PathChosenInTheDialogIsWrittenAndCancelKeepsTheDefault) {
   ASSERT_EQ(::mkdir(Path("sub").c_str(), 0700), 0);
   std::string input = Put("PHOTO.JPG", "abc");
   host->AnswerFileDialog(Path("sub/mail.txt"));
@@ -122,7 +127,7 @@ TEST_F(JobTest, PathChosenInTheDialogIsWrittenAndCancelKeepsTheDefault) {
   EXPECT_EQ(host->messageBoxes.size(), 0u);
 }
 
-TEST_F(JobTest, TitleNamesTheInputWhileTheFileIsWritten) {
+TEST_F(EncodeJobTest, TitleNamesTheInputWhileTheFileIsWritten) {
   std::vector<std::string> during;
   host->AtPoll(1, [&] { during.push_back(appState.titleText); });
   std::string input = Put("Photo.JPG", RandomBytes(500, 1));
@@ -136,7 +141,7 @@ TEST_F(JobTest, TitleNamesTheInputWhileTheFileIsWritten) {
 
 // ---- Endings ----
 
-class FailureTest : public EncodeTest {
+class EncodeFailureTest : public EncodeTest {
  protected:
   // The job ended early with one message box: the text, the path concerned as
   // its caption, OK and Cancel, and no owner.
@@ -156,7 +161,7 @@ class FailureTest : public EncodeTest {
   }
 };
 
-TEST_F(FailureTest, MissingInputIsReportedWithoutADialog) {
+TEST_F(EncodeFailureTest, MissingInputIsReportedWithoutADialog) {
   std::string input = Path("GONE.JPG");
   EXPECT_FALSE(EncodeFile(input.c_str()));
   ExpectMessage("Can't Open Input File", input);
@@ -165,7 +170,7 @@ TEST_F(FailureTest, MissingInputIsReportedWithoutADialog) {
   EXPECT_EQ(Listing(), Names({}));
 }
 
-TEST_F(FailureTest, OutputThatCannotBeOpenedEndsTheJobAndANewOneCanStart) {
+TEST_F(EncodeFailureTest, OutputThatCannotBeOpenedEndsTheJobAndANewOneCanStart) {
   std::string input = Put("PHOTO.JPG", "abc");
   appState.stepCounter = 7;
   appState.bytesPerStep = 9;
@@ -184,7 +189,7 @@ TEST_F(FailureTest, OutputThatCannotBeOpenedEndsTheJobAndANewOneCanStart) {
   EXPECT_EQ(Listing(), Names({"PHOTO.B64", "PHOTO.JPG"}));
 }
 
-TEST_F(FailureTest, FilterThatCannotBeLoadedEndsTheJobSilently) {
+TEST_F(EncodeFailureTest, FilterThatCannotBeLoadedEndsTheJobSilently) {
   std::string input = Put("PHOTO.JPG", "abc");
   static const platform::ResourceModule kNoStrings{};  // the next case registers the real ones again
   platform::RegisterResourceModule(appState.hInstance, &kNoStrings);
@@ -197,7 +202,7 @@ TEST_F(FailureTest, FilterThatCannotBeLoadedEndsTheJobSilently) {
 
 // An output that names the input, however it is spelt, is refused before
 // anything is written: the input stays as it was.
-TEST_F(FailureTest, OutputThatNamesTheInputIsRefused) {
+TEST_F(EncodeFailureTest, OutputThatNamesTheInputIsRefused) {
   ASSERT_EQ(::mkdir(Path("in").c_str(), 0700), 0);
   const std::string original = "the input";
   struct Case {
@@ -231,7 +236,7 @@ TEST_F(FailureTest, OutputThatNamesTheInputIsRefused) {
 }
 
 // A file with the input's name elsewhere is not the input.
-TEST_F(FailureTest, SameNameInAnotherDirectoryIsNotTheInput) {
+TEST_F(EncodeFailureTest, SameNameInAnotherDirectoryIsNotTheInput) {
   ASSERT_EQ(::mkdir(Path("in").c_str(), 0700), 0);
   Put("PHOTO.JPG", "abc");
   Put("in/PHOTO.JPG", "other");
@@ -243,7 +248,7 @@ TEST_F(FailureTest, SameNameInAnotherDirectoryIsNotTheInput) {
 
 // A read error loses data: nothing is left under the output name, and an
 // existing file of that name survives.
-TEST_F(FailureTest, ReadErrorIsReportedAndLeavesNoOutput) {
+TEST_F(EncodeFailureTest, ReadErrorIsReportedAndLeavesNoOutput) {
   // /proc/self/mem is a regular file whose first read fails.
   appState.encOutputDirEmpty = 0;
   CopyText(appState.encOutputDir, dir->path().c_str(), kDirSize);
@@ -268,7 +273,7 @@ TEST_F(FailureTest, ReadErrorIsReportedAndLeavesNoOutput) {
 }
 
 // A full disk, played by a file size limit.
-TEST_F(FailureTest, WriteErrorIsReportedAndLeavesTheOldFile) {
+TEST_F(EncodeFailureTest, WriteErrorIsReportedAndLeavesTheOldFile) {
   std::string input = Put("DATA.BIN", RandomBytes(400000, 8));
   WriteFile(Path("DATA.B64"), "old");
   struct rlimit saved;

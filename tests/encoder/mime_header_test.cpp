@@ -52,7 +52,7 @@ TEST(ContentType, ChosenFromTheExtensionByCaseSensitiveSubstring) {
   for (const Case& c : cases) EXPECT_STREQ(ContentTypeFor(c.ext), c.type) << "extension \"" << c.ext << "\"";
 }
 
-using HeaderTest = EncodeTest;
+using MimeHeaderTest = EncodeTest;
 
 std::string Header(const std::string& type, const std::string& quotedName) {
   return "Mime-Version: 1.0\r\nContent-Type: " + type + "; name=" + quotedName +
@@ -60,7 +60,7 @@ std::string Header(const std::string& type, const std::string& quotedName) {
          "\r\n\r\n";
 }
 
-TEST_F(HeaderTest, FileBeginsWithTheFourLinesAndAnEmptyLine) {
+TEST_F(MimeHeaderTest, FileBeginsWithTheFourLinesAndAnEmptyLine) {
   std::string longName(150, 'Q');
   struct Case {
     std::string name;
