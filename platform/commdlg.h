@@ -1,7 +1,9 @@
 // The Open and Save As dialogs.
 //
 // After a dialog returns non-zero, the directory of the chosen file is the
-// process's current directory (unless OFN_NOCHANGEDIR is given).
+// process's current directory (unless OFN_NOCHANGEDIR is given). The owner
+// takes no input while the dialog stands. A path that does not fit
+// lpstrFile (or a name that does not fit lpstrFileTitle) gives 0.
 #pragma once
 
 #include "platform/types.h"

@@ -3,11 +3,15 @@
 
 #include "platform/types.h"
 
-// Builds the dialog from the template `name` (any letter case), sends it
-// WM_INITDIALOG, disables the owner and runs a modal loop until the dialog
-// procedure calls EndDialog; gives the value passed there, or -1 when the
-// template is missing.
+// Builds the dialog from the template `name` (any letter case), disables the
+// owner, sends WM_INITDIALOG (wParam: the first control with a tab stop, which
+// gets the focus when the procedure answers TRUE) and runs a modal loop that
+// dispatches every message of the thread until the dialog procedure calls
+// EndDialog; gives the value passed there (0 when the dialog ended otherwise),
+// or -1 when the template is missing. WM_CLOSE on the dialog becomes
+// WM_COMMAND IDCANCEL. The focus returns where it was.
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc);
+// Ends the modal loop and re-enables the owner at once.
 BOOL EndDialog(HWND dialog, int result);
 HWND GetDlgItem(HWND dialog, int id);
 void SetDlgItemText(HWND dialog, int id, LPCSTR text);

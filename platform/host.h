@@ -142,7 +142,9 @@ void HostSetControlText(HWND control, const std::string& text);
 void HostDialogCommand(HWND dialog, int id);
 void HostSetFocus(HWND control);
 // The user walks away: cancels the innermost dialog, or closes every top
-// window, or (with none left) ends the program.
+// window, or (with none left) ends the program. A dialog or window that the
+// previous call asked and that is still there is ended or destroyed, so a
+// loop that waits on a host with nothing left always ends.
 void CloseEverything();
 // Any of these aimed at a disabled window (an owner held by a modal dialog)
 // is dropped, as the windowing system would.

@@ -9,7 +9,9 @@
 // StreamClose renames it over the target only when every byte reached the
 // disk, so a failed job never leaves half a file under the target's name and
 // an existing file of that name survives it. StreamDiscard drops the
-// temporary file instead.
+// temporary file instead. The target is fixed when the stream opens (a
+// relative path in the current directory of that moment; a symbolic link
+// through to the file it names), and a replaced file keeps its permissions.
 #pragma once
 
 #include <cstddef>

@@ -25,7 +25,10 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
                   HWND parent, HMENU menu, HINSTANCE instance, void* param);
 BOOL ShowWindow(HWND hwnd, int showCommand);
-// Sends WM_DESTROY at once. Later calls on the handle do nothing and give 0.
+// Sends WM_DESTROY at once, then destroys the window's controls and the
+// dialogs it owns and drops the messages posted to them. A DestroyWindow
+// from inside that WM_DESTROY does nothing; later calls on the handle do
+// nothing and give 0.
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
@@ -41,6 +44,7 @@ int GetWindowText(HWND hwnd, LPSTR buffer, int size);
 // Adds `rect` (the whole client area when null) to the update region and ORs
 // the erase request into it.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+// Empties the update region when `rect` is null or covers it.
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
 // Sends WM_PAINT at once when the update region is not empty.
 BOOL UpdateWindow(HWND hwnd);

@@ -84,6 +84,7 @@ struct InitCase {
   BOOL answer;
   bool focusOnFirstTabStop;
 };
+void PrintTo(const InitCase& c, std::ostream* os) { *os << c.name; }
 
 class InitDialogTest : public DialogTest, public testing::WithParamInterface<InitCase> {};
 
@@ -202,6 +203,7 @@ struct EndCase {
   const char* name;
   std::function<void(HWND)> press;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class DialogEndTest : public DialogTest, public testing::WithParamInterface<EndCase> {};
 

@@ -70,6 +70,7 @@ struct StartCase {
   const char* startDir;
   const char* proposed;
 };
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class DialogStartTest : public FileDialogTest, public testing::WithParamInterface<StartCase> {};
 
@@ -113,6 +114,7 @@ struct AnswerCase {
   const char* answer;
   const char* path;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class DialogAnswerTest : public FileDialogTest, public testing::WithParamInterface<AnswerCase> {};
 
@@ -156,6 +158,7 @@ struct CheckCase {
   const char* firstAnswer;
   const char* message;  // the start of the box's text ("@" the current directory), "" for none
 };
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 class PathCheckTest : public FileDialogTest, public testing::WithParamInterface<CheckCase> {};
 
@@ -202,6 +205,7 @@ struct OverwriteCase {
   bool asked;
   std::size_t asks;  // dialogs shown
 };
+void PrintTo(const OverwriteCase& c, std::ostream* os) { *os << c.name; }
 
 class OverwriteTest : public FileDialogTest, public testing::WithParamInterface<OverwriteCase> {};
 
@@ -319,6 +323,7 @@ struct IndexCase {
   DWORD given;
   int shown;
 };
+void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.given; }
 
 class FilterIndexTest : public FileDialogTest, public testing::WithParamInterface<IndexCase> {};
 

@@ -44,6 +44,7 @@ struct CheckCase {
   const char* name;
   UINT id;
 };
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 class CheckMarkTest : public MenuTest, public testing::WithParamInterface<CheckCase> {};
 

@@ -136,6 +136,7 @@ struct RectangleCase {
   int brush;
   COLORREF edge, inside, past;
 };
+void PrintTo(const RectangleCase& c, std::ostream* os) { *os << c.name; }
 
 class RectangleTest : public PaintTest, public testing::WithParamInterface<RectangleCase> {};
 

@@ -218,6 +218,7 @@ struct EndCase {
   bool withHost;
   bool refusesClose;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class LoopEndTest : public LayerTest, public testing::WithParamInterface<EndCase> {};
 

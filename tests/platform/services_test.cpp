@@ -51,6 +51,7 @@ struct PathCase {
   const char* joined;
   const char* directory;  // of `path`
 };
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.base << " + " << c.path; }
 
 class PathTest : public ServicesTest, public testing::WithParamInterface<PathCase> {};
 
@@ -99,6 +100,7 @@ struct NoHostCase {
   UINT flags;
   int answer;
 };
+void PrintTo(const NoHostCase& c, std::ostream* os) { *os << "flags " << c.flags; }
 
 class NoHostBoxTest : public ServicesTest, public testing::WithParamInterface<NoHostCase> {};
 

@@ -37,6 +37,7 @@ struct ModeCase {
   const char* mode;
   bool opens;
 };
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << '"' << c.mode << '"'; }
 
 class StreamModeTest : public StreamTest, public testing::WithParamInterface<ModeCase> {};
 
@@ -67,6 +68,7 @@ struct LineEndCase {
   std::string given;
   std::string text;
 };
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
 
 class LineEndTest : public StreamTest, public testing::WithParamInterface<LineEndCase> {};
 
@@ -233,6 +235,7 @@ struct LineCase {
   std::string file;
   std::vector<std::string> lines;
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadLineTest : public StreamTest, public testing::WithParamInterface<LineCase> {};
 

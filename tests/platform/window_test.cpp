@@ -152,6 +152,7 @@ struct CloseCase {
   const char* name;
   std::function<void(HWND)> close;
 };
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class CloseTest : public LayerTest, public testing::WithParamInterface<CloseCase> {};
 
