@@ -243,6 +243,40 @@ TEST_F(JobTest, TheLastPartEndingAtABoundaryFindsNothingMoreAndShowsNothing) {
   ExpectWindowEnded(true);
 }
 
+TEST_F(JobTest, BodyBeginsBehindTheHeaderBlockOfTheName) {
+  const std::string longValue(200, 'v');
+  const struct {
+    const char* what;
+    std::string header;
+  } cases[] = {
+      {"a field after the one with the file name",
+       "Content-Disposition: attachment; filename=\"a.bin\"\r\nContent-Description: the data\r\n"
+       "Content-Transfer-Encoding: base64\r\n"},
+      {"\"name=\" without any Content-Disposition",
+       "Content-Type: application/octet-stream; name=\"a.bin\"\r\nContent-Transfer-Encoding: base64\r\n"},
+      {"the file name folded onto a continuation line",
+       "Content-Disposition: attachment;\r\n filename=\"a.bin\"\r\nContent-Transfer-Encoding: base64\r\n"},
+      {"the name line longer than 79 bytes",
+       "Content-Disposition: attachment; filename=\"a.bin\"; x-note=\"" + longValue + "\"\r\n"},
+      {"a continuation longer than 79 bytes",
+       "Content-Type: application/octet-stream; name=\"a.bin\";\r\n\tx-note=\"" + longValue + "\"\r\n"},
+      {"the value folded right after \"name=\"",
+       "Content-Type: application/octet-stream; name=\r\n \"a.bin\"\r\nX-Attachment-Id: f_1\r\n"},
+      {"a field with an empty value", "Content-Type: application/octet-stream; name=\"a.bin\"\r\nX-Empty:\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool lf : {false, true}) {
+      std::string mail = "--b\r\n" + c.header + "\r\nQUJD\r\nREVG\r\n--b--\r\n";
+      RunJob(Put("LETTER.TXT", lf ? ToLf(mail) : mail));
+      EXPECT_EQ(Read("a.bin"), "ABCDEF");
+      EXPECT_EQ(Listing(), (Strings{"a.bin"}));
+      std::filesystem::remove(*dir / "a.bin");
+    }
+  }
+  EXPECT_TRUE(host->messageBoxes.empty());
+}
+
 TEST_F(JobTest, ANameOnlyOnThePartsFirstLineIsNotSeen) {
   // The first line is the probe; the signature search reads it, finds no
   // signature there, and finds one two lines further down.
