@@ -12,7 +12,7 @@ struct NameCase {
   int counted;        // what the call adds to linesScanned
 };
 
-class NameTest : public DecodeTest {
+class DecodeNameTest : public DecodeTest {
  protected:
   void Check(const NameCase& c) {
     SCOPED_TRACE(testing::PrintToString(c.lines));
@@ -33,7 +33,7 @@ class NameTest : public DecodeTest {
   }
 };
 
-TEST_F(NameTest, BuildsTheShortNameOfTheWorkedExamples) {
+TEST_F(DecodeNameTest, BuildsTheShortNameOfTheWorkedExamples) {
   const NameCase cases[] = {
       {"Content-Type: image/gif; name=\"logo.gif\"\r\n", "logo.gif", 0},
       {"Content-Type: image/gif; name=logo.gif\r\n", "logo.gif", 0},
@@ -49,7 +49,7 @@ TEST_F(NameTest, BuildsTheShortNameOfTheWorkedExamples) {
   for (const NameCase& c : cases) Check(c);
 }
 
-TEST_F(NameTest, FindsOnlyTheFirstLowerCaseParameter) {
+TEST_F(DecodeNameTest, FindsOnlyTheFirstLowerCaseParameter) {
   const NameCase cases[] = {
       {"Content-Type: image/gif; NAME=\"logo.gif\"\r\n", "", 1},
       {"Content-Type: image/gif; Name=\"logo.gif\"\r\n", "", 1},
@@ -63,7 +63,7 @@ TEST_F(NameTest, FindsOnlyTheFirstLowerCaseParameter) {
   for (const NameCase& c : cases) Check(c);
 }
 
-TEST_F(NameTest, ValueEndsAtItsQuoteOrTheLineEnd) {
+TEST_F(DecodeNameTest, ValueEndsAtItsQuoteOrTheLineEnd) {
   const NameCase cases[] = {
       {"Content-Type: text/plain; name=\"readme\"\r\n", "readme.", 0},
       {"Content-Type: text/plain; name=readme\r\n", "readme.", 0},
@@ -76,7 +76,7 @@ TEST_F(NameTest, ValueEndsAtItsQuoteOrTheLineEnd) {
   for (const NameCase& c : cases) Check(c);
 }
 
-TEST_F(NameTest, LongLinesArriveInPiecesOf79Bytes) {
+TEST_F(DecodeNameTest, LongLinesArriveInPiecesOf79Bytes) {
   // "name=" ends the first piece: an empty name, not counted; the second
   // piece holds no "name=".
   OpenInput(std::string(74, 'x') + "name=\"abc.gif\"\r\n");
@@ -101,7 +101,7 @@ TEST_F(NameTest, LongLinesArriveInPiecesOf79Bytes) {
   Check({std::string(77, 'x') + "na", "", 1});
 }
 
-TEST_F(NameTest, EndOfInputCountsAsALineWithoutAName) {
+TEST_F(DecodeNameTest, EndOfInputCountsAsALineWithoutAName) {
   OpenInput("");
   appState.linesScanned = 0;
   char name[kNameSize];
@@ -110,7 +110,7 @@ TEST_F(NameTest, EndOfInputCountsAsALineWithoutAName) {
   EXPECT_EQ(appState.nameFound, 0);
 }
 
-TEST_F(NameTest, NamesFromOutsideCannotSteerThePath) {
+TEST_F(DecodeNameTest, NamesFromOutsideCannotSteerThePath) {
   const NameCase cases[] = {
       {"Content-Type: text/plain; name=\"../../x\"\r\n", "..-.", 0},
       {"Content-Type: text/plain; name=\"/etc/passwd\"\r\n", "-etc-pas.", 0},
@@ -128,7 +128,7 @@ TEST_F(NameTest, NamesFromOutsideCannotSteerThePath) {
   for (const NameCase& c : cases) Check(c);
 }
 
-TEST_F(NameTest, ValueFoldedRightAfterNameIsTakenFromTheContinuation) {
+TEST_F(DecodeNameTest, ValueFoldedRightAfterNameIsTakenFromTheContinuation) {
   const NameCase cases[] = {
       {"Content-Type: application/pdf; name=\r\n \"report.pdf\"\r\n", "report.pdf", 0},
       {"Content-Type: application/pdf; name=  \r\n\t\"my report.pdf\"\r\n", "my-repor.pdf", 0},
@@ -137,7 +137,7 @@ TEST_F(NameTest, ValueFoldedRightAfterNameIsTakenFromTheContinuation) {
   for (const NameCase& c : cases) Check(c);
 }
 
-TEST_F(NameTest, NoContinuationAfterNameLeavesTheNextLineToTheSearch) {
+TEST_F(DecodeNameTest, NoContinuationAfterNameLeavesTheNextLineToTheSearch) {
   OpenInput(
       "Content-Type: application/pdf; name=\r\n"
       "Content-Disposition: attachment; filename=\"b.pdf\"\r\n");

@@ -18,7 +18,7 @@ LRESULT CountingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProc(h, m, w, l);
 }
 
-class BodyTest : public DecodeTest {
+class DecodeBodyTest : public DecodeTest {
  protected:
   // A window with `n` messages waiting: each message that the body lets
   // through is counted in `dispatched`.
@@ -71,7 +71,7 @@ struct BodyCase {
   std::string rest;
 };
 
-TEST_F(BodyTest, DecodesAndEndsAsTheAlphabetSays) {
+TEST_F(DecodeBodyTest, DecodesAndEndsAsTheAlphabetSays) {
   const BodyCase cases[] = {
       {"three bytes", "QUJD", "ABC", false, ""},
       {"one pad", "QUI=", "AB", false, ""},
@@ -106,14 +106,14 @@ TEST_F(BodyTest, DecodesAndEndsAsTheAlphabetSays) {
   }
 }
 
-TEST_F(BodyTest, EndOfInputLeavesPartEndedAsItWas) {
+TEST_F(DecodeBodyTest, EndOfInputLeavesPartEndedAsItWas) {
   appState.partEnded = 1;
   EXPECT_EQ(Decode("QUJD"), "ABC");
   EXPECT_EQ(appState.partEnded, 1);
   EXPECT_EQ(appState.inputDone, 1);
 }
 
-TEST_F(BodyTest, EachBodyStartsFromAnEmptyAccumulator) {
+TEST_F(DecodeBodyTest, EachBodyStartsFromAnEmptyAccumulator) {
   // Bits left over from an earlier body (or from the encoder) never reach
   // the next one; a body without data leaves the accumulator alone.
   appState.bitBuffer = 0xFFFFFFFF;
@@ -129,7 +129,7 @@ TEST_F(BodyTest, EachBodyStartsFromAnEmptyAccumulator) {
   EXPECT_EQ(appState.bitBuffer & 63, 16u);  // 'Q'
 }
 
-TEST_F(BodyTest, PutBitsWritesOldestBitsFirst) {
+TEST_F(DecodeBodyTest, PutBitsWritesOldestBitsFirst) {
   OpenInput("");
   std::string out = *dir / "bits.bin";
   appState.decodeOut = platform::StreamOpen(out.c_str(), "wb");
@@ -141,7 +141,7 @@ TEST_F(BodyTest, PutBitsWritesOldestBitsFirst) {
   EXPECT_EQ(testing_support::ReadFile(out), "ABC");
 }
 
-TEST_F(BodyTest, NextEncodedCharSkipsToSignificantBytes) {
+TEST_F(DecodeBodyTest, NextEncodedCharSkipsToSignificantBytes) {
   OpenInput(std::string("\r\n\x85Q\xC1 ", 6));
   EXPECT_EQ(NextEncodedChar(), 'Q');
   EXPECT_EQ(NextEncodedChar(), 0xC1);
@@ -153,7 +153,7 @@ TEST_F(BodyTest, NextEncodedCharSkipsToSignificantBytes) {
 
 // Units of progress: one per character read after the body's first, the
 // read that meets the end of the input included.
-TEST_F(BodyTest, CountsOneUnitPerCharacterAfterTheFirst) {
+TEST_F(DecodeBodyTest, CountsOneUnitPerCharacterAfterTheFirst) {
   struct {
     std::string input;
     std::uint32_t units;
@@ -176,7 +176,7 @@ TEST_F(BodyTest, CountsOneUnitPerCharacterAfterTheFirst) {
   }
 }
 
-TEST_F(BodyTest, FirstMessageIsLetThroughAfterTheHundredthUnit) {
+TEST_F(DecodeBodyTest, FirstMessageIsLetThroughAfterTheHundredthUnit) {
   for (std::uint32_t units : {99u, 100u, 250u}) {
     SCOPED_TRACE(units);
     QueueMessages(10);
@@ -189,7 +189,7 @@ TEST_F(BodyTest, FirstMessageIsLetThroughAfterTheHundredthUnit) {
   }
 }
 
-TEST_F(BodyTest, TheBarStepsEveryBytesPerStepUnitsAndStopsAt296) {
+TEST_F(DecodeBodyTest, TheBarStepsEveryBytesPerStepUnitsAndStopsAt296) {
   appState.bytesPerStep = 10;
   appState.stepCounter = 3;  // runs on from earlier parts of the input
   Decode(std::string(1000, 'A'));
@@ -236,7 +236,7 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
-TEST_F(BodyTest, MatchesThePlainLoopOnEveryKindOfInput) {
+TEST_F(DecodeBodyTest, MatchesThePlainLoopOnEveryKindOfInput) {
   std::mt19937 gen(7);
   const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (int round = 0; round < 300; ++round) {

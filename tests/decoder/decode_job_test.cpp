@@ -11,7 +11,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class JobTest : public DecodeTest {
+class DecodeJobTest : public DecodeTest {
  protected:
   // The state every finished input leaves.
   void ExpectInputClosed() {
@@ -27,7 +27,7 @@ class JobTest : public DecodeTest {
   }
 };
 
-TEST_F(JobTest, EncodedFileDecodesToItsBytesAndAutoCloseEndsTheApplication) {
+TEST_F(DecodeJobTest, EncodedFileDecodesToItsBytesAndAutoCloseEndsTheApplication) {
   const std::string payload = testing_support::RandomBytes(1000, 3);
   std::string input = Put("LETTER.TXT", EncodedFile("photo.gif", "image/gif", payload));
   appState.autoClose = 1;
@@ -42,7 +42,7 @@ TEST_F(JobTest, EncodedFileDecodesToItsBytesAndAutoCloseEndsTheApplication) {
   ExpectWindowEnded(true);
 }
 
-TEST_F(JobTest, AutoCloseOtherThanOneLeavesTheWindowOpen) {
+TEST_F(DecodeJobTest, AutoCloseOtherThanOneLeavesTheWindowOpen) {
   std::string input = Put("LETTER.TXT", EncodedFile("photo.gif", "image/gif", "GIF87a"));
   appState.autoClose = 2;
   host->titles.clear();
@@ -52,7 +52,7 @@ TEST_F(JobTest, AutoCloseOtherThanOneLeavesTheWindowOpen) {
   ExpectWindowEnded(false);
 }
 
-TEST_F(JobTest, EmptyInputHasNoDataToDecode) {
+TEST_F(DecodeJobTest, EmptyInputHasNoDataToDecode) {
   for (WORD autoClose : {0, 1}) {
     SCOPED_TRACE(autoClose);
     appState.autoClose = autoClose;
@@ -70,7 +70,7 @@ TEST_F(JobTest, EmptyInputHasNoDataToDecode) {
   }
 }
 
-TEST_F(JobTest, TextWithoutNameOrSignatureHasNoDataToDecode) {
+TEST_F(DecodeJobTest, TextWithoutNameOrSignatureHasNoDataToDecode) {
   std::string text;
   for (int i = 0; i < 60; ++i) text += "Line " + std::to_string(i) + " of a letter without attachments.\r\n";
   // A signature more than 48 lines down is not looked for.
@@ -83,7 +83,7 @@ TEST_F(JobTest, TextWithoutNameOrSignatureHasNoDataToDecode) {
   EXPECT_EQ(testing_support::ListDir(inputs->path()), (Strings{"NOTE.TXT"}));
 }
 
-TEST_F(JobTest, InputThatCannotBeOpened) {
+TEST_F(DecodeJobTest, InputThatCannotBeOpened) {
   appState.autoClose = 1;
   std::string input = *inputs / "missing.txt";
   EXPECT_EQ(RunJob(input), 1);
@@ -95,7 +95,7 @@ TEST_F(JobTest, InputThatCannotBeOpened) {
   ExpectWindowEnded(false);
 }
 
-TEST_F(JobTest, BareBase64FileIsNamedBySignatureBesideTheInput) {
+TEST_F(DecodeJobTest, BareBase64FileIsNamedBySignatureBesideTheInput) {
   const std::string jpeg = Fixture("picture.jpg");
   std::string input = Put("scan.b64", Fixture("scan.b64"));
   RunJob(input);
@@ -104,7 +104,7 @@ TEST_F(JobTest, BareBase64FileIsNamedBySignatureBesideTheInput) {
   ExpectInputClosed();
 }
 
-TEST_F(JobTest, OutputDirectorySettingWithOrWithoutItsSeparator) {
+TEST_F(DecodeJobTest, OutputDirectorySettingWithOrWithoutItsSeparator) {
   const std::string jpeg = Fixture("picture.jpg");
   testing_support::ScratchDir out;
   for (const std::string& setting : {out.path(), out.path() + "/"}) {
@@ -125,7 +125,7 @@ TEST_F(JobTest, OutputDirectorySettingWithOrWithoutItsSeparator) {
   EXPECT_TRUE(host->messageBoxes.empty());
 }
 
-TEST_F(JobTest, SaveAsProposesTheNameAndPreselectsTheSniffedFilter) {
+TEST_F(DecodeJobTest, SaveAsProposesTheNameAndPreselectsTheSniffedFilter) {
   appState.autoDecode = 0;
   std::string input = Put("scan.b64", Fixture("scan.b64"));
   host->AnswerFileDialog(*dir / "chosen.jpg");
@@ -162,7 +162,7 @@ TEST_F(JobTest, SaveAsProposesTheNameAndPreselectsTheSniffedFilter) {
   EXPECT_EQ(Listing(), (Strings{"chosen.jpg", "named.gif"}));
 }
 
-TEST_F(JobTest, SaveAsCancelledOnTheSecondPartKeepsTheFirstAndGivesUp) {
+TEST_F(DecodeJobTest, SaveAsCancelledOnTheSecondPartKeepsTheFirstAndGivesUp) {
   appState.autoDecode = 0;
   appState.autoClose = 1;
   host->AnswerFileDialog("photo.png");
@@ -182,7 +182,7 @@ TEST_F(JobTest, SaveAsCancelledOnTheSecondPartKeepsTheFirstAndGivesUp) {
   ExpectWindowEnded(false);
 }
 
-TEST_F(JobTest, OutputThatCannotBeOpenedGivesUpTheInput) {
+TEST_F(DecodeJobTest, OutputThatCannotBeOpenedGivesUpTheInput) {
   appState.autoClose = 1;
   std::string missing = *dir / "no such dir";
   CopyText(appState.decOutputDir, missing.c_str(), kDirSize);
@@ -200,7 +200,7 @@ TEST_F(JobTest, OutputThatCannotBeOpenedGivesUpTheInput) {
   ExpectWindowEnded(false);
 }
 
-TEST_F(JobTest, AnOutputThatNamesTheInputIsRefused) {
+TEST_F(DecodeJobTest, AnOutputThatNamesTheInputIsRefused) {
   const std::string mail = EncodedFile("IN.B64", "application/octet-stream", "payload");
   // A bare name lands in the current directory, which holds the input.
   std::string input = *dir / "IN.B64";
@@ -230,7 +230,7 @@ TEST_F(JobTest, AnOutputThatNamesTheInputIsRefused) {
   EXPECT_EQ(testing_support::ListDir(*dir / "sub"), (Strings{"mail.txt"}));
 }
 
-TEST_F(JobTest, TheLastPartEndingAtABoundaryFindsNothingMoreAndShowsNothing) {
+TEST_F(DecodeJobTest, TheLastPartEndingAtABoundaryFindsNothingMoreAndShowsNothing) {
   appState.autoClose = 1;
   std::string input = Put("LETTER.TXT", EncodedFile("a.bin", "application/octet-stream", "first") + "--end--\r\n");
   host->titles.clear();
@@ -243,7 +243,7 @@ TEST_F(JobTest, TheLastPartEndingAtABoundaryFindsNothingMoreAndShowsNothing) {
   ExpectWindowEnded(true);
 }
 
-TEST_F(JobTest, BodyBeginsBehindTheHeaderBlockOfTheName) {
+TEST_F(DecodeJobTest, BodyBeginsBehindTheHeaderBlockOfTheName) {
   const std::string longValue(200, 'v');
   const struct {
     const char* what;
@@ -277,7 +277,7 @@ TEST_F(JobTest, BodyBeginsBehindTheHeaderBlockOfTheName) {
   EXPECT_TRUE(host->messageBoxes.empty());
 }
 
-TEST_F(JobTest, ANameOnlyOnThePartsFirstLineIsNotSeen) {
+TEST_F(DecodeJobTest, ANameOnlyOnThePartsFirstLineIsNotSeen) {
   // The first line is the probe; the signature search reads it, finds no
   // signature there, and finds one two lines further down.
   std::string input = Put("x.txt",

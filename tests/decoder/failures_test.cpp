@@ -45,7 +45,7 @@ void BreakInput(const std::string& anyDirectory) {
   close(d);
 }
 
-class FailureTest : public DecodeTest {
+class DecodeFailureTest : public DecodeTest {
  protected:
   void ExpectGivenUp() {
     EXPECT_EQ(appState.inputDone, 1);
@@ -59,7 +59,7 @@ class FailureTest : public DecodeTest {
   }
 };
 
-TEST_F(FailureTest, WriteErrorLeavesNoPartAndKeepsTheOlderFile) {
+TEST_F(DecodeFailureTest, WriteErrorLeavesNoPartAndKeepsTheOlderFile) {
   const std::string payload = testing_support::RandomBytes(200000, 9);
   std::string input = Put("LETTER.TXT", EncodedFile("big.bin", "application/octet-stream", payload) + "--b\r\n" +
                                             EncodedFile("next.bin", "application/octet-stream", "x"));
@@ -76,7 +76,7 @@ TEST_F(FailureTest, WriteErrorLeavesNoPartAndKeepsTheOlderFile) {
   ExpectGivenUp();
 }
 
-TEST_F(FailureTest, ReadErrorInsideABodyLeavesNoPart) {
+TEST_F(DecodeFailureTest, ReadErrorInsideABodyLeavesNoPart) {
   // The body runs past the stream's first buffer; reads fail from the first
   // message let through.
   const std::string payload = testing_support::RandomBytes(600000, 4);
@@ -95,7 +95,7 @@ TEST_F(FailureTest, ReadErrorInsideABodyLeavesNoPart) {
   ExpectGivenUp();
 }
 
-TEST_F(FailureTest, ReadErrorWhileSearchingTheNextPart) {
+TEST_F(DecodeFailureTest, ReadErrorWhileSearchingTheNextPart) {
   // Between the two attachments lies more text than the stream's buffer.
   std::string filler;
   while (filler.size() < 400000) filler += "Text of the letter between its two attachments, line after line.\r\n";

@@ -33,7 +33,7 @@ const MailCase kMails[] = {
     {"gmail_long_headers.eml", {"invoice.pdf", "picture.jpg"}},
 };
 
-class MailTest : public DecodeTest {
+class DecodeMailTest : public DecodeTest {
  protected:
   void ExpectAttachments(const MailCase& m, const std::string& where) {
     Strings names = m.attachments;
@@ -48,7 +48,7 @@ class MailTest : public DecodeTest {
   }
 };
 
-TEST_F(MailTest, EveryAttachmentComesOutUnderItsName) {
+TEST_F(DecodeMailTest, EveryAttachmentComesOutUnderItsName) {
   for (const MailCase& m : kMails) {
     SCOPED_TRACE(std::string(m.mail) + (m.lfOnly ? " (LF)" : ""));
     testing_support::ScratchDir here;
@@ -72,7 +72,7 @@ TEST_F(MailTest, EveryAttachmentComesOutUnderItsName) {
   }
 }
 
-TEST_F(MailTest, SaveAsOffersEachNameAndTheOutputDirectoryIsUsed) {
+TEST_F(DecodeMailTest, SaveAsOffersEachNameAndTheOutputDirectoryIsUsed) {
   testing_support::ScratchDir out;
   CopyText(appState.decOutputDir, out.path().c_str(), kDirSize);
   appState.decOutputDirEmpty = 0;
@@ -95,7 +95,7 @@ TEST_F(MailTest, SaveAsOffersEachNameAndTheOutputDirectoryIsUsed) {
   EXPECT_TRUE(Listing().empty());
 }
 
-TEST_F(MailTest, NamesFromTheMailNeverLeaveTheOutputDirectory) {
+TEST_F(DecodeMailTest, NamesFromTheMailNeverLeaveTheOutputDirectory) {
   testing_support::ScratchDir root;
   std::filesystem::create_directories(root / "a/b/out");
   std::string out = root / "a/b/out";
@@ -123,7 +123,7 @@ TEST_F(MailTest, NamesFromTheMailNeverLeaveTheOutputDirectory) {
   platform::SetCurrentDirectory(dir->path().c_str());
 }
 
-TEST_F(MailTest, ManyNamelessPartsAreSearchedOnce) {
+TEST_F(DecodeMailTest, ManyNamelessPartsAreSearchedOnce) {
   // 20,000 parts without a name, each found by its signature, in an input
   // several times the size of the stream's buffer: the name search that met
   // the end of the input is not run again for each part, so the input is

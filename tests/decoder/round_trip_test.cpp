@@ -11,7 +11,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class RoundTripTest : public DecodeTest {
+class DecodeRoundTripTest : public DecodeTest {
  protected:
   // Encodes `bytes` as `name` with the encoder, decodes the result, and
   // checks what came out where it should.
@@ -43,7 +43,7 @@ class RoundTripTest : public DecodeTest {
   }
 };
 
-TEST_F(RoundTripTest, EverySizeUpToAFewHundredBytes) {
+TEST_F(DecodeRoundTripTest, EverySizeUpToAFewHundredBytes) {
   testing_support::ScratchDir out;
   for (bool autoDecode : {true, false}) {
     for (const std::string& outDir : {std::string(), out.path()}) {
@@ -56,7 +56,7 @@ TEST_F(RoundTripTest, EverySizeUpToAFewHundredBytes) {
   }
 }
 
-TEST_F(RoundTripTest, LargeRandomInputs) {
+TEST_F(DecodeRoundTripTest, LargeRandomInputs) {
   testing_support::ScratchDir out;
   RoundTrip("large.dat", testing_support::RandomBytes(1000000, 1), true, "");
   RoundTrip("large.dat", testing_support::RandomBytes(3000002, 2), false, out.path());
@@ -64,7 +64,7 @@ TEST_F(RoundTripTest, LargeRandomInputs) {
   RoundTrip("large.dat", testing_support::RandomBytes(2000001, 4), false, "");
 }
 
-TEST_F(RoundTripTest, TheEncodersLayoutWrittenByHandDecodesToo) {
+TEST_F(DecodeRoundTripTest, TheEncodersLayoutWrittenByHandDecodesToo) {
   // The layout as the encoder writes it, with line ends of either kind.
   for (std::size_t size : {0u, 1u, 2u, 3u, 53u, 54u, 55u, 255u, 256u, 100000u}) {
     for (bool lf : {false, true}) {

@@ -44,7 +44,7 @@ std::string Help() { return Bytes({0x3F, 0x5F, 0x03, 0x00, 0x10, 0, 0, 0}) + std
 
 std::string FirstLines(const std::string& bytes) { return Base64(bytes, 72); }
 
-class SniffTest : public DecodeTest {
+class DecodeSniffTest : public DecodeTest {
  protected:
   // Sniffs the first line of `text`; gives the extension added.
   std::string Sniff(const std::string& text) {
@@ -67,7 +67,7 @@ class SniffTest : public DecodeTest {
   }
 };
 
-TEST_F(SniffTest, KnowsTheFifteenSignatures) {
+TEST_F(DecodeSniffTest, KnowsTheFifteenSignatures) {
   struct {
     const char* what;
     std::string bytes;
@@ -104,7 +104,7 @@ TEST_F(SniffTest, KnowsTheFifteenSignatures) {
   }
 }
 
-TEST_F(SniffTest, ComparesTheStartOfTheLineExactly) {
+TEST_F(DecodeSniffTest, ComparesTheStartOfTheLineExactly) {
   const std::string gif = FirstLines(Gif("GIF87a"));
   const std::string lines[] = {" " + gif, "r0lgoddh" + gif.substr(8), "\t" + gif, "Content-Type: image/gif\r\n"};
   for (const std::string& line : lines) {
@@ -117,7 +117,7 @@ TEST_F(SniffTest, ComparesTheStartOfTheLineExactly) {
   Close();
 }
 
-TEST_F(SniffTest, RiffLooksAtTheNextLineOnly) {
+TEST_F(DecodeSniffTest, RiffLooksAtTheNextLineOnly) {
   const std::string avi = FirstLines(Avi());
   const std::string first = avi.substr(0, avi.find('\n') + 1);
   const std::string second = avi.substr(first.size(), avi.find('\n', first.size()) + 1 - first.size());
@@ -134,7 +134,7 @@ TEST_F(SniffTest, RiffLooksAtTheNextLineOnly) {
   Close();
 }
 
-TEST_F(SniffTest, OleLooksAtUpToEightLinesForAWordMarker) {
+TEST_F(DecodeSniffTest, OleLooksAtUpToEightLinesForAWordMarker) {
   const std::string sig = FirstLines(Ole()).substr(0, 74);  // the signature line
   auto plain = [](int n) {
     std::string s;
@@ -164,7 +164,7 @@ TEST_F(SniffTest, OleLooksAtUpToEightLinesForAWordMarker) {
   Close();
 }
 
-TEST_F(SniffTest, AfterAPlainRowTheNextReadIsTheLineAfterTheSignature) {
+TEST_F(DecodeSniffTest, AfterAPlainRowTheNextReadIsTheLineAfterTheSignature) {
   const std::string zip = FirstLines(Zip());
   EXPECT_EQ(Sniff(zip.substr(0, zip.find('\n') + 1) + "NEXT\r\n"), ".zip");
   EXPECT_EQ(NextLine(), "NEXT\r\n");
