@@ -102,11 +102,8 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int, int, int wid
   w.clientHeight = ch > 0 ? ch : 0;
   w.raster.assign(static_cast<std::size_t>(w.clientWidth) * w.clientHeight, w.background);
   if (platform::Host* host = platform::CurrentHost()) host->WindowCreated(hwnd);
-  if (w.proc != nullptr && w.proc(hwnd, WM_CREATE, 0, 0) == -1) {
-    DestroyWindow(hwnd);
-    return nullptr;
-  }
-  return hwnd;
+  if (w.proc != nullptr && w.proc(hwnd, WM_CREATE, 0, 0) == -1) DestroyWindow(hwnd);
+  return IsWindow(hwnd) ? hwnd : nullptr;  // a handler may also have destroyed it
 }
 
 BOOL ShowWindow(HWND hwnd, int showCommand) {
