@@ -310,6 +310,11 @@ class DialogTest : public QObject {
       QLineEdit* output = EditOf(IDC_OUTPUT_DIR);
       if (input == nullptr || output == nullptr) return;
       if (d->focusWidget() == input) focused = "input";
+      // The procedure moves the focus, and the user moves it back.
+      SetFocus(GetDlgItem(dialog, IDC_OUTPUT_DIR));
+      if (d->focusWidget() == output) focused += ", output";
+      input->setFocus(Qt::MouseFocusReason);
+      if (GetFocus() == GetDlgItem(dialog, IDC_INPUT_DIR)) focused += ", input again";
       // The application's SetDlgItemText shows at once.
       SetDlgItemText(dialog, IDC_OUTPUT_DIR, "/srv/out");
       shownOutput = output->text();
@@ -334,7 +339,7 @@ class DialogTest : public QObject {
     QCOMPARE(result, 1);
     QCOMPARE(caption, QStringLiteral("Default Decoding Directories"));
     QCOMPARE(pointSize, 8);
-    QCOMPARE(focused, QStringLiteral("input"));
+    QCOMPARE(focused, QStringLiteral("input, output, input again"));
     QCOMPARE(shownOutput, QStringLiteral("/srv/out"));
     QCOMPARE(editRect, expectedRect);
     QVERIFY(ownerHeld);
