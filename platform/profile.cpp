@@ -248,7 +248,7 @@ std::string Edit(const std::string& text, const char* section, const char* key, 
   if (sectionLine >= 0) {
     const RawLine& l = lines[static_cast<std::size_t>(lastContent)];
     std::string before = text.substr(0, l.next);
-    if (l.next == l.end) before += eol;  // the last line had no line end
+    if (text[l.next - 1] != '\n') before += eol;  // the last line had no line end (a lone CR is none)
     return before + entry + text.substr(l.next);
   }
   std::string out = text;
