@@ -1,0 +1,60 @@
+// The signature sniffer over any input, line after line as the signature
+// search reads it. A recognised line appends exactly one known extension and
+// sets its type code; any other line leaves the name alone and counts.
+#include <cstring>
+
+#include "decoder/decoder.h"
+#include "fuzz/fuzz_support.h"
+#include "shell/helpers.h"
+
+namespace {
+
+struct Kind {
+  const char* extension;
+  int type;
+};
+constexpr Kind kKinds[] = {{".jpg", 1},  {".gif", 2},  {".bmp", 3},  {".wav", 4},  {".avi", 13},
+                           {".zip", 5},  {".mpg", 6},  {".mid", 13}, {".exe", 7},  {".eps", 8},
+                           {".tif", 9},  {".doc", 10}, {".xls", 11}, {".pcx", 12}, {".mov", 13},
+                           {".wri", 13}, {".hlp", 13}};
+
+bool KnownKind(const std::string& extension, int type) {
+  for (const Kind& k : kKinds)
+    if (extension == k.extension && type == k.type) return true;
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string path = fuzzing::ScratchRoot() + "/sniff-input.txt";
+  fuzzing::WriteFile(path, data, size);
+  fuzzing::Session session(false);
+  session.OpenDecodeInput(path);
+  Stream* in = appState.decodeIn;
+  auto length = static_cast<std::int64_t>(size);
+
+  const std::string base = "OUT";
+  std::size_t calls = 0;
+  while (platform::StreamTell(in) < length) {
+    std::int64_t before = platform::StreamTell(in);
+    WORD scanned = appState.linesScanned;
+    std::string name = base;
+    bool found = SniffFileType(name);
+    std::int64_t after = platform::StreamTell(in);
+    fuzzing::Require(after > before && after <= length, "a call reads on, inside the input");
+    fuzzing::Require(found == (appState.detectedType != 0), "the result and the type code agree");
+    if (found) {
+      fuzzing::Require(appState.linesScanned == scanned, "a recognised line is not counted");
+      fuzzing::Require(name.size() == base.size() + 4 && name.compare(0, base.size(), base) == 0,
+                       "one extension is appended to the name");
+      fuzzing::Require(KnownKind(name.substr(base.size()), appState.detectedType),
+                       "the extension and the type code are a known pair");
+    } else {
+      fuzzing::Require(appState.linesScanned == scanned + 1, "a line without a signature counts");
+      fuzzing::Require(name == base, "a line without a signature leaves the name alone");
+    }
+    fuzzing::Require(++calls <= size + 1, "the sniffer ends");
+  }
+  return 0;
+}
