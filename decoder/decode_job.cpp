@@ -1,6 +1,5 @@
 // The decode job driver: opens the input, and turns one part of it after the
 // other into a file of its own.
-#include <cstring>
 #include <string>
 
 #include "decoder/decoder.h"

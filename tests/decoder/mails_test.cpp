@@ -1,5 +1,6 @@
 // Saved mails as common mail programs write them: every attachment comes out
 // byte for byte under its name, and nothing else is written.
+#include <algorithm>
 #include <filesystem>
 
 #include "decoder/decoder.h"
