@@ -176,7 +176,7 @@ class ProgramTest : public QObject {
     VirtualDisplay display;
     QVERIFY(!display.name().isEmpty());
     QTemporaryDir home;
-    // Large enough that decoding runs for seconds.
+    // Large enough that the job still runs a moment after its output opens.
     QByteArray attachment = RandomBytes(96 << 20);
     WriteMail(home.filePath("big.txt"), "big.bin", attachment);
     QProcess program;
@@ -189,16 +189,20 @@ class ProgramTest : public QObject {
     while (!WriteInProgress(home.path()) && program.state() == QProcess::Running && clock.elapsed() < 60000)
       QThread::msleep(20);
     QVERIFY2(WriteInProgress(home.path()), "the job never started writing");
-    QThread::msleep(150);  // a few steps of the bar
+    QThread::msleep(50);  // a few steps of the bar
+    // The job is held while the picture is taken: a fast machine would
+    // otherwise finish it first. The X server keeps what the window showed.
+    pid_t pid = static_cast<pid_t>(program.processId());
+    bool stillRunning = program.state() == QProcess::Running && WriteInProgress(home.path());
+    if (stillRunning) ::kill(pid, SIGSTOP);
 
     QString shot = QStringLiteral(ONDRIX_TEST_OUTPUT_DIR "/ondrix-mid-job.png");
     QProcess grab;
-    QProcessEnvironment env = program.processEnvironment();
-    grab.setProcessEnvironment(env);
+    grab.setProcessEnvironment(program.processEnvironment());
     grab.start(QStringLiteral(ONDRIX_SCREEN_GRAB), {shot});
     bool grabbed = grab.waitForFinished(30000);
     if (!grabbed) grab.kill();
-    bool stillRunning = program.state() == QProcess::Running;
+    if (stillRunning) ::kill(pid, SIGCONT);
 
     bool ended = program.waitForFinished(180000);
     if (!ended) program.kill();
