@@ -102,6 +102,15 @@ TEST_F(DecodeJobTest, BareBase64FileIsNamedBySignatureBesideTheInput) {
   EXPECT_EQ(testing_support::ReadFile(*inputs / "scan.jpg"), jpeg);
   EXPECT_TRUE(host->messageBoxes.empty());
   ExpectInputClosed();
+  std::filesystem::remove(*inputs / "scan.jpg");
+
+  // An empty setting whose flag was not yet computed is still empty: the
+  // output does not go to the root of the file system.
+  appState.decOutputDirEmpty = 0;
+  appState.decOutputDir[0] = 0;
+  RunJob(input);
+  EXPECT_EQ(testing_support::ReadFile(*inputs / "scan.jpg"), jpeg);
+  EXPECT_FALSE(testing_support::Exists("/scan.jpg"));
 }
 
 TEST_F(DecodeJobTest, OutputDirectorySettingWithOrWithoutItsSeparator) {
