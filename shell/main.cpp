@@ -11,6 +11,9 @@
 #include "resources/resource_ids.h"
 #include "shell/shell.h"
 #ifdef ONDRIX_HAVE_QT
+#include <dlfcn.h>
+
+#include "platform/files.h"
 #include "platform/hosts/qt/qt_host.h"
 #endif
 
@@ -21,6 +24,23 @@ bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x != nullptr && x[0] != 0) || (wayland != nullptr && wayland[0] != 0);
+}
+
+// The desktop host, loaded from beside the program (a build tree) or from
+// the installed module directory; null when neither loads or no display opens.
+std::unique_ptr<platform::Host> LoadDesktopHost(int& argc, char** argv) {
+  const std::string candidates[] = {platform::ProgramDirectory() + kQtHostModule,
+                                    std::string(ONDRIX_MODULE_DIR) + "/" + kQtHostModule};
+  for (const std::string& path : candidates) {
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) continue;
+    // The module stays loaded to the end of the process: the toolkit's own
+    // teardown runs at exit.
+    auto make = reinterpret_cast<decltype(&OndrixMakeQtHost)>(::dlsym(module, kQtHostEntry));
+    if (make == nullptr) continue;
+    return std::unique_ptr<platform::Host>(make(&argc, argv));
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -37,7 +57,7 @@ int main(int argc, char** argv) {
   platform::RegisterResourceModule(instance, OndrixResources());
   std::unique_ptr<platform::Host> host;
 #ifdef ONDRIX_HAVE_QT
-  if (HasDisplay()) host = platform::MakeQtHost(argc, argv);
+  if (HasDisplay()) host = LoadDesktopHost(argc, argv);
 #endif
   if (!host) {
     bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO);

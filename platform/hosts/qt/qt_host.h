@@ -12,3 +12,9 @@ namespace platform {
 std::unique_ptr<Host> MakeQtHost(int& argc, char** argv);
 
 }  // namespace platform
+
+// The same, as the loadable module "libondrix_qt.so" exports it; the caller
+// owns the host it gives.
+extern "C" platform::Host* OndrixMakeQtHost(int* argc, char** argv);
+constexpr const char* kQtHostModule = "libondrix_qt.so";
+constexpr const char* kQtHostEntry = "OndrixMakeQtHost";
