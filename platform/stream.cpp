@@ -72,6 +72,7 @@ Stream* OpenForReading(const char* path) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   Stream* s = NewStream(fd, false, false);
   if (s == nullptr) ::close(fd);
+  else s->lengthAtOpen = static_cast<std::int64_t>(st.st_size);
   return s;
 }
 
@@ -139,7 +140,10 @@ bool ReadMore(Stream* s) {
       return false;
     }
     if (n == 0) {
-      s->atEnd = true;
+      // The end before the length the file had when opened: it shrank while
+      // read, so what was read is not the whole file.
+      if (s->bufferOffset + (s->limit - s->buffer) < s->lengthAtOpen) s->failed = true;
+      else s->atEnd = true;
       return false;
     }
     s->limit += n;

@@ -31,6 +31,9 @@ struct Stream {
   bool atEnd;       // a read met the end of the file
   bool failed;      // a read or a write failed
   std::int64_t bufferOffset;  // file offset of buffer[0]
+  // Reading: the file's length when it was opened. A file that ends before
+  // it has shrunk while being read, and its end is a read error, not its end.
+  std::int64_t lengthAtOpen;
   std::string targetPath;     // writing: the final name
   std::string tempPath;       // writing: the temporary file beside it
 };
