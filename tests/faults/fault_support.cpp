@@ -1,0 +1,134 @@
+#include "tests/faults/fault_support.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "decoder/decoder.h"
+#include "encoder/encoder.h"
+
+namespace fault_testing {
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  ::getrlimit(RLIMIT_FSIZE, &saved_);
+  savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = saved_;
+  limit.rlim_cur = bytes;
+  EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  ::setrlimit(RLIMIT_FSIZE, &saved_);
+  std::signal(SIGXFSZ, savedHandler_);
+}
+
+unsigned long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  unsigned long long value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  ADD_FAILURE() << "/proc/self/io has no rchar";
+  return 0;
+}
+
+namespace {
+void Walk(const std::string& dir, const std::string& prefix, std::vector<std::string>* out) {
+  for (const std::string& name : ListDir(dir)) {
+    bool isDir = std::filesystem::is_directory(std::filesystem::symlink_status(dir + "/" + name));
+    out->push_back(prefix + name + (isDir ? "/" : ""));
+    if (isDir) Walk(dir + "/" + name, prefix + name + "/", out);
+  }
+}
+}  // namespace
+
+std::vector<std::string> Tree(const std::string& dir) {
+  std::vector<std::string> out;
+  Walk(dir, "", &out);
+  return out;
+}
+
+std::vector<std::string> TemporaryFiles(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const std::string& name : ListDir(dir))
+    if (name.find(".ondrix-") != std::string::npos) found.push_back(name);
+  return found;
+}
+
+std::string Base64Lines(const std::string& bytes) { return shell_testing::Base64Lines(bytes); }
+
+std::string Part(const std::string& name, const std::string& body) {
+  return "--SEP\r\nContent-Type: application/octet-stream; name=\"" + name +
+         "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" + name +
+         "\"\r\n\r\n" + body;
+}
+
+std::string Fixture(const std::string& name) {
+  std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
+  EXPECT_TRUE(Exists(path.string())) << path;
+  return ReadFile(path.string());
+}
+
+void FaultTest::SetUp() {
+  ShellTest::SetUp();
+  appState.decOutputDirEmpty = appState.encOutputDirEmpty = 1;
+  appState.encInputDirEmpty = appState.decInputDirEmpty = 1;
+  appState.autoDecode = 1;
+}
+
+int FaultTest::Decode(const std::string& path) {
+  if (appState.hMainWnd == nullptr) MakeMainWindow();
+  ResetJobState(appState.hMainWnd);
+  CopyText(appState.currentFile, path.c_str(), kPathSize);
+  int calls = 0;
+  while (appState.inputDone == 0 && calls < 10000000) {
+    StartDecodePart();
+    ++calls;
+  }
+  return calls;
+}
+
+bool FaultTest::Encode(const std::string& path) {
+  if (appState.hMainWnd == nullptr) MakeMainWindow();
+  return EncodeFile(path.c_str());
+}
+
+void FaultTest::DecodeInto(const std::string& path) {
+  CopyText(appState.decOutputDir, path.c_str(), kDirSize);
+  appState.decOutputDirEmpty = 0;
+}
+
+void FaultTest::EncodeInto(const std::string& path) {
+  CopyText(appState.encOutputDir, path.c_str(), kDirSize);
+  appState.encOutputDirEmpty = 0;
+}
+
+std::vector<std::string> FaultTest::Captions() const {
+  std::vector<std::string> captions;
+  for (const auto& box : host->messageBoxes) captions.push_back(box.caption);
+  return captions;
+}
+
+std::vector<std::string> FaultTest::Texts() const {
+  std::vector<std::string> texts;
+  for (const auto& box : host->messageBoxes) texts.push_back(box.text);
+  return texts;
+}
+
+void FaultTest::ClearRecord() {
+  host->messageBoxes.clear();
+  host->fileDialogs.clear();
+  host->titles.clear();
+}
+
+void FaultTest::ExpectIdle() const {
+  EXPECT_EQ(appState.jobBusy, 0);
+  EXPECT_EQ(appState.inputOpen, 0);
+  EXPECT_EQ(appState.decodeIn, nullptr);
+  EXPECT_EQ(appState.decodeOut, nullptr);
+  EXPECT_EQ(appState.encodeIn, nullptr);
+  EXPECT_EQ(appState.encodeOut, nullptr);
+}
+
+}  // namespace fault_testing
