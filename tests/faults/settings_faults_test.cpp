@@ -1,0 +1,171 @@
+// Hostile settings files: binary garbage, ten megabytes of it, and a file
+// that cannot be written. The program starts on defaults or on what it can
+// read, a toggle takes effect in memory whatever the file does (a write that
+// fails is not reported), and jobs run as usual. Nothing written may lose a
+// byte of what the file held.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/faults/fault_support.h"
+
+namespace fault_testing {
+namespace {
+
+constexpr std::size_t kTenMegabytes = 10u << 20;
+
+// Lines that no reader takes for a section or an entry, to `size` bytes.
+std::string JunkLines(std::size_t size) {
+  std::string junk;
+  std::string line = "; " + std::string(60, 'x') + " \x01\xff not an entry\n";
+  while (junk.size() + line.size() < size) junk += line;
+  return junk + std::string(size - junk.size() - 1, ';') + "\n";
+}
+
+TEST_F(FaultTest, BinaryGarbageGivesDefaultsAndKeepsEveryByteWhenAnOptionIsWritten) {
+  std::string garbage = RandomBytes(8192, 9);
+  for (std::size_t i = 0; i < garbage.size(); i += 97) garbage[i] = '\n';  // lines of garbage, not one
+  WriteSettings(garbage);
+  WriteFile(Path("mail.txt"), shell_testing::Mail({{"a.bin", "attachment"}}));
+  bool checked = false;
+  Command(IDM_AUTODECODE);
+  Idle([&] { checked = Checked(IDM_AUTODECODE); });
+  Drop({Path("mail.txt")});
+
+  EXPECT_EQ(Run(), 0);
+
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(host->fileDialogs.empty());  // Auto Decode was on: no Save As
+  EXPECT_EQ(ReadFile(Path("a.bin")), "attachment");
+  std::string after = Settings();
+  ASSERT_GT(after.size(), garbage.size());
+  EXPECT_TRUE(after.compare(0, garbage.size(), garbage) == 0);
+  EXPECT_EQ(GetPrivateProfileInt("Options", "autodecode", 0, kSettingsFile), 1u);
+  EXPECT_EQ(TemporaryFiles(config->path()), std::vector<std::string>{});
+}
+
+// Ten megabytes ahead of the real settings: they are read, a toggle adds its
+// entry and keeps the rest, and the reader's work grows with the file, not
+// faster.
+TEST_F(FaultTest, TenMegabyteFileIsReadAndRewrittenWhole) {
+  std::string out = Path("out");
+  ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
+  std::string tail = "[Directories]\ndoutputdir=" + out + "\n[Options]\nautodecode=1\n";
+  std::string text = JunkLines(kTenMegabytes) + tail;
+  WriteSettings(text);
+  WriteFile(Path("mail.txt"), shell_testing::Mail({{"a.bin", "into out"}}));
+  Command(IDM_AUTOCLOSE);  // the dropped job then ends the program
+
+  Drop({Path("mail.txt")});
+  EXPECT_EQ(Run(), 0);
+
+  EXPECT_EQ(ReadFile(out + "/a.bin"), "into out");
+  EXPECT_TRUE(Settings() == text + "autoclose=1\n");
+  EXPECT_TRUE(host->messageBoxes.empty());
+}
+
+TEST_F(FaultTest, ReadingTheSettingsTakesWorkInProportionToTheFile) {
+  auto readWork = [&](std::size_t size) {
+    WriteSettings(JunkLines(size) + "[Options]\nautoclose=2\n");
+    unsigned long long before = BytesRead();
+    LoadSettings();
+    EXPECT_EQ(appState.autoClose, 2);
+    return BytesRead() - before;
+  };
+  unsigned long long small = readWork(kTenMegabytes / 10);
+  unsigned long long large = readWork(kTenMegabytes);
+  EXPECT_GT(large, 8 * small);
+  EXPECT_LT(large, 12 * small);
+}
+
+// One line of ten megabytes without a line end: nothing in it counts.
+TEST_F(FaultTest, TenMegabyteLineGivesDefaults) {
+  WriteSettings("[Options]autoclose=1" + std::string(kTenMegabytes, 'y'));
+  LoadSettings();
+  EXPECT_EQ(appState.autoClose, 0);
+  EXPECT_EQ(appState.decOutputDirEmpty, 1);
+  ToggleOption(OPTION_AUTODECODE);
+  EXPECT_EQ(GetPrivateProfileInt("Options", "autodecode", 0, kSettingsFile), 1u);
+}
+
+// A last line ended by a lone CR is still a line of its own: an entry added
+// after it must not join it.
+TEST_F(FaultTest, EntryAddedAfterALastLineEndingInCarriageReturnReadsBack) {
+  WriteSettings("[Options]\nautoclose=1\r");
+  LoadSettings();
+  ToggleOption(OPTION_AUTODECODE);
+  LoadSettings();
+  EXPECT_EQ(appState.autoDecode, 1);
+  EXPECT_EQ(appState.autoClose, 1);
+}
+
+// As root, permissions do not stop a write, so the file is made unwritable
+// by what stands at its path.
+enum class Obstacle { kIniIsDirectory, kConfigUnderAFile, kIniIsFifo };
+
+struct UnwritableCase {
+  const char* label;
+  Obstacle obstacle;
+};
+
+const UnwritableCase kUnwritableCases[] = {
+    {"IniIsDirectory", Obstacle::kIniIsDirectory},
+    {"ConfigUnderAFile", Obstacle::kConfigUnderAFile},
+    {"IniIsFifo", Obstacle::kIniIsFifo},
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.label; }
+
+class UnwritableSettingsTest : public FaultTest, public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableSettingsTest, TogglesActInMemoryAndJobsRun) {
+  std::string blocker;
+  switch (GetParam().obstacle) {
+    case Obstacle::kIniIsDirectory:
+      blocker = SettingsPath();
+      ASSERT_EQ(::mkdir(blocker.c_str(), 0700), 0);
+      break;
+    case Obstacle::kConfigUnderAFile:
+      blocker = *config / "plain-file";
+      WriteFile(blocker, "not a directory");
+      ::setenv("XDG_CONFIG_HOME", (blocker + "/ondrix").c_str(), 1);
+      break;
+    case Obstacle::kIniIsFifo:
+      blocker = SettingsPath();
+      ASSERT_EQ(::mkfifo(blocker.c_str(), 0600), 0);
+      break;
+  }
+  WriteFile(Path("mail.txt"), shell_testing::Mail({{"a.bin", "decoded"}}));
+  bool checked = false;
+  Command(IDM_AUTODECODE);
+  Idle([&] { checked = Checked(IDM_AUTODECODE); });
+  Drop({Path("mail.txt")});
+
+  EXPECT_EQ(Run(), 0);
+
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(host->messageBoxes.empty());
+  EXPECT_TRUE(host->fileDialogs.empty());
+  EXPECT_EQ(ReadFile(Path("a.bin")), "decoded");
+  struct stat st;
+  ASSERT_EQ(::lstat(blocker.c_str(), &st), 0);
+  switch (GetParam().obstacle) {
+    case Obstacle::kIniIsDirectory:
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+      EXPECT_EQ(ListDir(blocker), std::vector<std::string>{});
+      break;
+    case Obstacle::kConfigUnderAFile:
+      EXPECT_EQ(ReadFile(blocker), "not a directory");
+      break;
+    case Obstacle::kIniIsFifo:
+      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+      break;
+  }
+  EXPECT_EQ(TemporaryFiles(config->path()), std::vector<std::string>{});
+  EXPECT_EQ(ListDir(config->path()).size(), 1u);  // the obstacle alone
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnwritableSettingsTest, ::testing::ValuesIn(kUnwritableCases),
+                         [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.label; });
+
+}  // namespace
+}  // namespace fault_testing
