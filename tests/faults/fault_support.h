@@ -53,7 +53,7 @@ std::string Part(const std::string& name, const std::string& body);
 std::string Fixture(const std::string& name);
 
 class FaultTest : public shell_testing::ShellTest {
- protected:
+ public:
   void SetUp() override;
 
   // The shell's decode loop on `path`, as a job start runs it, with the
