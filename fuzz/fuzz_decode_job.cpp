@@ -7,9 +7,10 @@
 // left, the input as it was, every stream closed and the job free to end.
 //
 // The first byte chooses the settings: bit 0 asks through the Save As dialog
-// (which the script cancels) instead of Auto Decode, bit 1 names the output
-// directory in the setting, bit 2 sets Auto Close, bit 3 gives the input by
-// its bare name.
+// instead of Auto Decode, bit 4 then has the user choose a name of their own
+// in the output directory for the first few parts (the dialog is cancelled
+// otherwise), bit 1 names the output directory in the setting, bit 2 sets
+// Auto Close, bit 3 gives the input by its bare name.
 #include <cstring>
 
 #include "decoder/decoder.h"
@@ -51,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (options & 2) CopyText(appState.decOutputDir, (out + "/").c_str(), kDirSize);
     appState.decOutputDirEmpty = appState.decOutputDir[0] == 0;
     appState.autoClose = (options & 4) ? 1 : 0;
+    if (options & 16)
+      for (int i = 0; i < 3; ++i) session.host().AnswerFileDialog(out + "/chosen" + std::to_string(i) + ".bin");
     fuzzing::RunDecodeJob((options & 8) ? "letter.txt" : input, size + 2);
 
     fuzzing::Require(appState.inputOpen == 0 && appState.jobBusy == 0, "the job ends free for the next one");
