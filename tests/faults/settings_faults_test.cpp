@@ -98,6 +98,21 @@ TEST_F(FaultTest, EntryAddedAfterALastLineEndingInCarriageReturnReadsBack) {
   EXPECT_EQ(appState.autoClose, 1);
 }
 
+// A settings file that cannot be rewritten for want of room stays as it was,
+// with no temporary file beside it, while the option changes in memory.
+TEST_F(FaultTest, FullDiskLeavesTheSettingsFileAsItWas) {
+  std::string text = JunkLines(100000) + "[Options]\nautoclose=0\n";
+  WriteSettings(text);
+  LoadSettings();
+  {
+    FileSizeLimit limit(4096);
+    ToggleOption(OPTION_AUTOCLOSE);
+  }
+  EXPECT_EQ(appState.autoClose, 1);
+  EXPECT_TRUE(Settings() == text);
+  EXPECT_EQ(ListDir(config->path()), std::vector<std::string>{"ondrix.ini"});
+}
+
 // As root, permissions do not stop a write, so the file is made unwritable
 // by what stands at its path.
 enum class Obstacle { kIniIsDirectory, kConfigUnderAFile, kIniIsFifo };
