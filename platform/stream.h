@@ -88,7 +88,10 @@ bool StreamSeek(Stream* s, std::int64_t position);
 inline bool StreamFailed(const Stream* s) { return s->failed; }
 inline bool StreamAtEnd(const Stream* s) { return s->atEnd; }
 
-// The buffer size of every stream; large enough that a refill is rare.
-constexpr std::size_t kStreamBufferSize = 256 * 1024;
+// The buffer size of every stream: large enough that a refill is rare, and
+// small enough that a job's input and output buffers stay in a core's cache
+// with the page-cache copies that fill and drain them (256 KiB ran the
+// Base64 jobs a quarter slower).
+constexpr std::size_t kStreamBufferSize = 128 * 1024;
 
 }  // namespace platform

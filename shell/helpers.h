@@ -31,6 +31,15 @@ void PumpMessages();
 // steps every `bytesPerStep` units.
 void AdvanceProgress();
 
+// For the Base64 streams' fast loops, which count units in batches: how many
+// units can be counted before the next one at which AdvanceProgress has work
+// to do (a message to let through, or a step of the bar), that one excluded.
+// Counting that many with CountQuietUnits and then calling AdvanceProgress
+// for the next unit behaves exactly like calling AdvanceProgress for each.
+std::uint32_t QuietProgressUnits();
+// Counts `n` units, at most what QuietProgressUnits gave: only the counters move.
+void CountQuietUnits(std::uint32_t n);
+
 // The title reads `verb` and `fileName` while a job writes its output.
 void SetJobTitle(const char* verb, const char* fileName);
 // The title reads "Ondrix" again and the window is repainted with erasing.

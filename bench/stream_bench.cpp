@@ -1,0 +1,169 @@
+// Throughput of the two Base64 streams, in input bytes per second, on inputs
+// from 1 KB to 64 MB.
+//
+// The streams work between buffers in memory that hold the whole input and
+// the whole output, so no disk, page cache or system call is measured: only
+// the body loops with their progress counting, which lets a message through
+// every 100 units (PeekMessage on a host that polls nothing but asks the
+// clock as a real host does) and steps the bar of a main window.
+// bench/compare measures the whole program against other tools.
+//
+// Usage: stream_bench [--benchmark_filter=REGEX] (any Google Benchmark flag)
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "decoder/decoder.h"
+#include "encoder/encoder.h"
+#include "platform/api.h"
+#include "platform/host.h"
+#include "platform/testing.h"
+#include "shell/appstate.h"
+
+namespace {
+
+class QuietHost : public platform::Host {
+ public:
+  int ShowMessageBox(const std::string&, const std::string&, UINT) override { return IDOK; }
+  platform::FileDialogAnswer RunFileDialog(const platform::FileDialogRequest&) override { return {}; }
+  void PollEvents(bool) override {}
+};
+
+LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m != WM_PAINT) return DefWindowProc(h, m, w, l);
+  PAINTSTRUCT ps;
+  BeginPaint(h, &ps);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+// A layer with a visible main window, as during a job.
+void StartLayer(QuietHost& host) {
+  platform::ResetLayerForTests();
+  ResetAppState();
+  platform::SetHost(&host);
+  appState.hInstance = MakeInstanceHandle(1);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = Proc;
+  wc.hInstance = appState.hInstance;
+  wc.lpszClassName = "B64WIN";
+  RegisterClass(&wc);
+  appState.hMainWnd = CreateWindow("B64WIN", "Ondrix", WS_OVERLAPPED, 0, 0, 301, 94, nullptr, nullptr,
+                                   appState.hInstance, nullptr);
+  ShowWindow(appState.hMainWnd, SW_SHOWNORMAL);
+}
+
+// A stream over a buffer of memory with no file behind it: a read stream
+// holds `bytes` and then meets its end, a write stream takes `capacity`
+// bytes without a flush.
+platform::Stream* MemoryStream(const std::string& bytes, std::size_t capacity, bool writing, bool text) {
+  auto* s = new platform::Stream{};
+  s->capacity = writing ? capacity : bytes.size() + 1;
+  s->buffer = static_cast<unsigned char*>(std::malloc(s->capacity));
+  if (!writing) std::copy(bytes.begin(), bytes.end(), s->buffer);
+  s->fd = -1;
+  s->writing = writing;
+  s->text = text;
+  s->pos = s->buffer;
+  s->limit = writing ? s->buffer + s->capacity : s->buffer + bytes.size();
+  return s;
+}
+
+void Rewind(platform::Stream* s, std::size_t size) {
+  s->pos = s->buffer;
+  if (!s->writing) s->limit = s->buffer + size;
+  s->failed = s->atEnd = false;
+  s->bufferOffset = 0;
+}
+
+void FreeStream(platform::Stream* s) {
+  std::free(s->buffer);
+  delete s;
+}
+
+std::string RandomBytes(std::size_t n) {
+  std::mt19937_64 gen(2024);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+// The encoder's body of `bytes`: lines of 72 characters ended by CR LF.
+std::string EncodedBody(const std::string& bytes) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve(bytes.size() / 54 * 74 + 80);
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t n = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kAlphabet[n >> 18];
+    out += kAlphabet[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
+    if ((column += 4) == 72) {
+      out += "\r\n";
+      column = 0;
+    }
+  }
+  return out + "\r\n";
+}
+
+void BM_EncodeBody(benchmark::State& state) {
+  QuietHost host;
+  StartLayer(host);
+  const std::string input = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  appState.encodeIn = MemoryStream(input, 0, false, false);
+  appState.encodeOut = MemoryStream("", input.size() / 54 * 74 + 256, true, true);
+  for (auto _ : state) {
+    Rewind(appState.encodeIn, input.size());
+    Rewind(appState.encodeOut, 0);
+    appState.stepCounter = 0;
+    appState.progressSteps = 0;
+    appState.bytesPerStep = static_cast<std::uint32_t>(input.size() / 302);
+    EncodeBase64Body();
+    benchmark::DoNotOptimize(appState.encodeOut->pos);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+  FreeStream(appState.encodeIn);
+  FreeStream(appState.encodeOut);
+  platform::ResetLayerForTests();
+}
+
+// The body as the encoder writes it, with CR LF line ends.
+void BM_DecodeBody(benchmark::State& state) {
+  QuietHost host;
+  StartLayer(host);
+  const std::string plain = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  const std::string input = EncodedBody(plain);
+  appState.decodeIn = MemoryStream(input, 0, false, false);
+  appState.decodeOut = MemoryStream("", plain.size() + 16, true, false);
+  for (auto _ : state) {
+    Rewind(appState.decodeIn, input.size());
+    Rewind(appState.decodeOut, 0);
+    appState.stepCounter = 0;
+    appState.progressSteps = 0;
+    appState.bytesPerStep = static_cast<std::uint32_t>(input.size() / 302);
+    appState.bitBufferReady = 0;
+    appState.inputDone = 0;
+    DecodeBase64Body();
+    benchmark::DoNotOptimize(appState.decodeOut->pos);
+  }
+  if (static_cast<std::size_t>(appState.decodeOut->pos - appState.decodeOut->buffer) != plain.size())
+    state.SkipWithError("the decoded body differs in length from the original");
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
+  FreeStream(appState.decodeIn);
+  FreeStream(appState.decodeOut);
+  platform::ResetLayerForTests();
+}
+
+}  // namespace
+
+BENCHMARK(BM_EncodeBody)->RangeMultiplier(8)->Range(1 << 10, 64 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeBody)->RangeMultiplier(8)->Range(1 << 10, 64 << 20)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,319 @@
+// The decoding stream's fast loop against the rules it must keep: one unit
+// of progress per character read after a body's first (the read that meets
+// the end included), a message let through every 100 units of a body, a bar
+// step every bytesPerStep units of the input, and the bytes of the plain
+// per-character routines.
+#include <random>
+
+#include "decoder/decoder.h"
+#include "platform/stream.h"
+#include "shell/helpers.h"
+#include "tests/decoder/decoder_test_support.h"
+
+namespace decoder_tests {
+namespace {
+
+const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// What the job showed at one poll of the host (one PeekMessage, since the
+// scripted host asks at every call).
+struct PollState {
+  std::int64_t inputRead;  // bytes of the input read so far
+  std::uint32_t stepCounter;
+  int progressSteps, inputDone, partEnded;
+  std::uint32_t bitBuffer;
+  int bitCount;
+  bool operator==(const PollState&) const = default;
+};
+
+void PrintTo(const PollState& s, std::ostream* os) {
+  *os << "{read " << s.inputRead << ", stepCounter " << s.stepCounter << ", bar " << s.progressSteps
+      << ", inputDone " << s.inputDone << ", partEnded " << s.partEnded << ", bits " << s.bitBuffer << "/"
+      << s.bitCount << "}";
+}
+
+PollState Now() {
+  return {platform::StreamTell(appState.decodeIn), appState.stepCounter, appState.progressSteps, appState.inputDone,
+          appState.partEnded, appState.bitBuffer, appState.bitCount};
+}
+
+// The decoder's classes of bytes, written out from the rule rather than
+// taken from its table: control characters and DEL (with or without the top
+// bit) are dropped, the alphabet and '=' (likewise) belong to a body, every
+// other byte ends it.
+bool Dropped(unsigned char c) { return ((c + 1) & 0x7F) <= 32; }
+int ValueOf(unsigned char c) {
+  std::size_t k = kAlphabet.find(static_cast<char>(c & 0x7F));
+  return k == std::string::npos ? -1 : static_cast<int>(k);
+}
+bool EndsBody(unsigned char c) { return !Dropped(c) && ValueOf(c) < 0 && (c & 0x7F) != '='; }
+
+// One body by the per-character rule, from `start` (where only dropped bytes
+// stand before its first character): for each unit the input position after
+// its read and the accumulator before it (when the body has put bits in it
+// yet), the bytes the body decodes to, and how it ended.
+struct ModelUnit {
+  std::int64_t inputRead;
+  bool ownBits;
+  std::uint32_t bits;
+  int count;
+};
+struct ModelBody {
+  std::vector<ModelUnit> units;
+  std::string output;
+  bool partEnded = false;
+};
+
+ModelBody DecodeByRule(const std::string& in, std::size_t start) {
+  ModelBody body;
+  std::size_t pos = start;
+  auto next = [&]() -> int {  // the next significant byte, or -1 at the end
+    while (pos < in.size() && Dropped(static_cast<unsigned char>(in[pos]))) ++pos;
+    return pos < in.size() ? static_cast<unsigned char>(in[pos++]) : -1;
+  };
+  std::uint32_t bits = 0;
+  int count = 0;
+  bool ownBits = false;
+  int c = next();
+  if (c < 0) return body;
+  for (;;) {
+    if (EndsBody(static_cast<unsigned char>(c))) {
+      body.partEnded = true;
+      return body;
+    }
+    if (int v = ValueOf(static_cast<unsigned char>(c)); v >= 0) {
+      bits = (bits << 6) | static_cast<std::uint32_t>(v);
+      if ((count += 6) >= 8) body.output += static_cast<char>((bits >> (count -= 8)) & 0xFF);
+      ownBits = true;
+    }
+    c = next();
+    body.units.push_back({static_cast<std::int64_t>(pos), ownBits, bits, count});
+    if (c < 0) return body;
+  }
+}
+
+// The polls of a whole decode job by the rule: each body counts its units
+// from 0 for the messages, the bar's counter runs on across the input, and
+// the bar is full after each body; a body that has put no bits in the
+// accumulator yet shows what the one before it left there.
+std::vector<PollState> ModelPolls(const std::string& mail, const std::vector<ModelBody>& bodies) {
+  const std::uint32_t perStep = static_cast<std::uint32_t>(mail.size() / 302);
+  std::vector<PollState> polls;
+  std::uint32_t step = 0;
+  int bar = 0, partEnded = 0;
+  std::uint32_t carriedBits = appState.bitBuffer;
+  int carriedCount = appState.bitCount;
+  for (const ModelBody& body : bodies) {
+    int pump = 0;
+    for (std::size_t i = 0; i < body.units.size(); ++i) {
+      const ModelUnit& unit = body.units[i];
+      ++step;
+      if (++pump >= 100) {
+        bool atEnd = !body.partEnded && i + 1 == body.units.size();
+        polls.push_back({unit.inputRead, step, bar, atEnd ? 1 : 0, partEnded, unit.ownBits ? unit.bits : carriedBits,
+                         unit.ownBits ? unit.count : carriedCount});
+        pump = 0;
+      }
+      if (step == perStep) {
+        if (bar <= 295) ++bar;
+        step = 0;
+      }
+    }
+    if (body.partEnded) partEnded = 1;
+    if (!body.units.empty() && body.units.back().ownBits) {
+      carriedBits = body.units.back().bits;
+      carriedCount = body.units.back().count;
+    }
+    bar = 296;
+  }
+  return polls;
+}
+
+// A body of random bytes in one of many shapes: line lengths and line ends
+// of every kind, dropped bytes and pads inside lines, characters with the
+// top bit set, and now and then a character that ends the body early. Its
+// first character is always an alphabet character, so that the driver finds
+// it where the header block ends.
+std::string RandomBody(std::mt19937& gen, std::size_t bytes) {
+  static const std::size_t kLines[] = {0, 4, 57, 64, 72, 76, 1000};
+  static const char* kLineEnds[] = {"\r\n", "\n", "\r", "\r\n\r\n"};
+  static const unsigned char kDropped[] = {0x00, 0x09, 0x0C, 0x1A, 0x7F, 0x85, 0x9F, 0xFF};
+  static const unsigned char kEnders[] = {' ', '!', 0xA0, '.', '-'};
+  std::string text = Base64(testing_support::RandomBytes(bytes, gen()), kLines[gen() % 7], kLineEnds[gen() % 4]);
+  int shape = static_cast<int>(gen() % 6);
+  std::string body;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (i > 0 && shape == 1 && gen() % 50 == 0) body += static_cast<char>(kDropped[gen() % 8]);
+    if (i > 0 && shape == 2 && gen() % 80 == 0) body += '=';
+    if (shape == 3 && gen() % 3 == 0 && c != '\r' && c != '\n') c = static_cast<char>(c | 0x80);
+    body += c;
+  }
+  if (shape == 4 && body.size() > 10) body.insert(1 + gen() % (body.size() - 1), 1, static_cast<char>(kEnders[gen() % 5]));
+  if (body.empty() || ValueOf(static_cast<unsigned char>(body[0])) < 0 || (body[0] & 0x80)) body.insert(0, "QUJD");
+  return body;
+}
+
+class DecodeFastPathTest : public DecodeTest {
+ protected:
+  // Records the state at each of the next `count` polls; polls left over
+  // when the job ends record nothing once the next recording has begun.
+  void RecordPolls(std::size_t count) {
+    int id = ++recording;
+    seen.clear();
+    for (unsigned long long k = 1; k <= count; ++k)
+      host->AtPoll(host->polls + k, [this, id] {
+        if (id == recording) seen.push_back(Now());
+      });
+  }
+  std::vector<PollState> TakeRecord() {
+    ++recording;
+    return std::move(seen);
+  }
+
+  int recording = 0;
+  std::vector<PollState> seen;
+};
+
+// Mails of one to six parts, each body of its own shape and size (up to past
+// the input buffer's size), closed by the last boundary or running to the
+// end of the input; inputs small and large, so that the bar steps every few
+// units or every few thousand.
+TEST_F(DecodeFastPathTest, JobPollsBarStepsAndFilesFollowThePerCharacterRule) {
+  std::mt19937 gen(5);
+  const std::size_t sizes[] = {0, 1, 2, 3, 40, 53, 54, 55, 75, 100, 300, 1000, 5000, 20000, 70000};
+  // First the bodies whose last unit is a message's: the read that meets the
+  // end (inputDone already set), and the character that ends the part.
+  const std::string directed[] = {std::string(200, 'A'), std::string(100, 'Q') + "\r\n" + std::string(100, 'Q'),
+                                  std::string(300, 'A') + "-"};
+  for (int round = 0; round < 73; ++round) {
+    std::string mail = "From: someone\r\nMime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n";
+    std::vector<std::size_t> starts;
+    std::vector<std::string> names;
+    int parts = 1 + static_cast<int>(gen() % 6);
+    for (int p = 0; p < parts; ++p) {
+      names.push_back("P" + std::to_string(p) + ".BIN");
+      mail += "--B\r\nContent-Type: application/octet-stream; name=\"" + names.back() +
+              "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+      starts.push_back(mail.size());
+      std::size_t bytes = round == 3 && p == 0 ? 2 * platform::kStreamBufferSize : sizes[gen() % 15] + gen() % 5;
+      mail += (round < 3 && p == parts - 1 ? directed[round] : RandomBody(gen, bytes)) + "\r\n";
+    }
+    if (round >= 2 && gen() % 3 != 0) mail += "--B--\r\n";
+    else mail.resize(mail.size() - 2);  // the last body runs to the end of the input
+
+    std::vector<ModelBody> bodies;
+    for (std::size_t s : starts) bodies.push_back(DecodeByRule(mail, s));
+    std::vector<PollState> expected = ModelPolls(mail, bodies);
+
+    SCOPED_TRACE(testing::Message() << "round " << round << ", " << parts << " parts, " << mail.size() << " bytes");
+    std::string path = Put("MAIL" + std::to_string(round) + ".TXT", mail);
+    RecordPolls(expected.size() + 3);
+    RunJob(path);
+    std::vector<PollState> polls = TakeRecord();
+    ASSERT_EQ(polls.size(), expected.size());
+    for (std::size_t i = 0; i < polls.size(); ++i) ASSERT_EQ(polls[i], expected[i]) << "poll " << i + 1;
+    for (std::size_t p = 0; p < names.size(); ++p) {
+      ASSERT_TRUE(Read(names[p]) == bodies[p].output) << names[p] << ": " << Read(names[p]).size() << " bytes, "
+                                                      << bodies[p].output.size() << " expected";
+      testing_support::WriteFile(*dir / names[p], "");  // the next round writes it anew
+    }
+    EXPECT_EQ(appState.inputDone, 1);
+  }
+}
+
+// The body loop written with the plain routines, one call each per
+// character, that the fast loop stands in for.
+void PlainBody() {
+  appState.pumpCounter = 0;
+  int c = NextEncodedChar();
+  if (c == -1) return;
+  for (;;) {
+    int v = ValueOf(static_cast<unsigned char>(c));
+    if (EndsBody(static_cast<unsigned char>(c))) {
+      appState.partEnded = 1;
+      return;
+    }
+    if (v >= 0) PutBits(static_cast<unsigned>(v), 6);
+    c = NextEncodedChar();
+    AdvanceProgress();
+    if (c == -1) return;
+  }
+}
+
+struct BodyRun {
+  std::string output, rest;
+  std::vector<PollState> polls;
+  std::uint32_t stepCounter, bitBuffer;
+  int pumpCounter, progressSteps, bitCount, bitBufferReady, partEnded, inputDone;
+  bool operator==(const BodyRun&) const = default;
+};
+
+// Long bodies of every shape, across the refills of the input and the
+// flushes of the output, with the progress counters started anywhere and
+// the accumulator left by an earlier user or taken over; the output, the read position,
+// the fields and the state at every poll must be those of the plain loop.
+TEST_F(DecodeFastPathTest, MatchesThePlainLoopAcrossBuffersAndCounters) {
+  std::mt19937 gen(9);
+  const std::size_t buffer = platform::kStreamBufferSize;
+  for (int round = 0; round < 60; ++round) {
+    std::size_t bytes = round % 3 == 0 ? buffer + gen() % buffer : gen() % 30000;
+    std::string input = RandomBody(gen, bytes);
+    if (gen() % 2) input += "\r\n--B\r\nrest";
+    const std::uint32_t perStep = gen() % 3 == 0 ? static_cast<std::uint32_t>(input.size() / 302) : gen() % 50;
+    const std::uint32_t startCounter = gen() % 4 == 0 ? UINT32_MAX - gen() % 100 : gen() % 60;
+    const std::int16_t startBar = static_cast<std::int16_t>(gen() % 3 == 0 ? 291 + gen() % 6 : gen() % 50);
+    // Now and then the accumulator is taken over as it stands, with any
+    // count of pending bits.
+    const bool takeOver = gen() % 4 == 0;
+    const std::uint32_t startBits = static_cast<std::uint32_t>(gen());
+    const std::int16_t startCount = static_cast<std::int16_t>(gen() % 8);
+    BodyRun runs[2];
+    for (int which = 0; which < 2; ++which) {
+      appState.bytesPerStep = perStep;
+      appState.stepCounter = startCounter;
+      appState.progressSteps = startBar;
+      appState.partEnded = appState.inputDone = 0;
+      appState.bitBuffer = startBits;
+      appState.bitCount = startCount;
+      appState.bitBufferReady = takeOver ? 1 : 0;
+      OpenInput(input);
+      std::string out = *dir / "out.bin";
+      appState.decodeOut = platform::StreamOpen(out.c_str(), "wb");
+      ASSERT_NE(appState.decodeOut, nullptr);
+      BodyRun& r = runs[which];
+      RecordPolls(input.size() / 100 + 2);
+      if (which == 0) PlainBody();
+      else DecodeBase64Body();
+      r.polls = TakeRecord();
+      ASSERT_TRUE(platform::StreamClose(appState.decodeOut));
+      appState.decodeOut = nullptr;
+      r.output = testing_support::ReadFile(out);
+      for (int c; (c = platform::StreamGetc(appState.decodeIn)) >= 0;) r.rest += static_cast<char>(c);
+      platform::StreamClose(appState.decodeIn);
+      appState.decodeIn = nullptr;
+      r.stepCounter = appState.stepCounter;
+      r.bitBuffer = appState.bitBuffer;
+      r.pumpCounter = appState.pumpCounter;
+      r.progressSteps = appState.progressSteps;
+      r.bitCount = appState.bitCount;
+      r.bitBufferReady = appState.bitBufferReady;
+      r.partEnded = appState.partEnded;
+      r.inputDone = appState.inputDone;
+    }
+    const BodyRun& plain = runs[0];
+    const BodyRun& fast = runs[1];
+    SCOPED_TRACE(testing::Message() << "round " << round << ", " << input.size() << " characters");
+    ASSERT_EQ(fast.output.size(), plain.output.size());
+    ASSERT_TRUE(fast.output == plain.output);
+    ASSERT_TRUE(fast.rest == plain.rest);
+    ASSERT_EQ(fast.polls, plain.polls);
+    ASSERT_TRUE(fast == plain) << "steps " << plain.stepCounter << "/" << fast.stepCounter << " bits "
+                               << plain.bitBuffer << "/" << fast.bitBuffer << " pump " << plain.pumpCounter << "/"
+                               << fast.pumpCounter << " bar " << plain.progressSteps << "/" << fast.progressSteps
+                               << " count " << plain.bitCount << "/" << fast.bitCount;
+  }
+}
+
+}  // namespace
+}  // namespace decoder_tests
