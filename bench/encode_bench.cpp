@@ -1,5 +1,7 @@
-// The encode job's throughput on a 100 MB file of random bytes, against
-// coreutils `base64 -w 72` on the same file. Prints both in MB/s.
+// The encode job's and the decode job's throughput on a 100 MB file of
+// random bytes, run in this process as the program runs them, against
+// coreutils `base64 -w 72` on the same file and `base64 -d` on the same
+// Base64 text. Prints each in MB/s of the random file.
 //
 // Usage: encode_bench [SIZE_MB]
 #include <chrono>
@@ -12,11 +14,13 @@
 
 #include <unistd.h>
 
+#include "decoder/decoder.h"
 #include "encoder/encoder.h"
 #include "platform/hosts/scripted/scripted_host.h"
 #include "platform/testing.h"
 #include "resources/resource_ids.h"
 #include "shell/appstate.h"
+#include "shell/helpers.h"
 
 namespace {
 
@@ -39,6 +43,21 @@ bool WriteRandomFile(const std::string& path, std::size_t bytes) {
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+bool SameFiles(const std::string& a, const std::string& b) {
+  std::string command = "cmp -s '" + a + "' '" + b + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+// The encoded file's body without its CRs, which coreutils does not take.
+bool WritePeerBody(const std::string& encoded, const std::string& body) {
+  std::string command = "sed '1,/^\\r$/d' '" + encoded + "' | tr -d '\\r' > '" + body + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+void Report(const char* what, double mb, double seconds, bool ok) {
+  std::printf("%-22s %8.1f MB/s  (%.3f s)%s\n", what, mb / seconds, seconds, ok ? "" : "  FAILED");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,37 +72,67 @@ int main(int argc, char** argv) {
   }
   const std::string dir = tmpl;
   const std::string input = dir + "/DATA.BIN";
+  const std::string encoded = dir + "/DATA.B64";
+  const std::string outDir = dir + "/out";
+  std::filesystem::create_directory(outDir);
   if (!WriteRandomFile(input, bytes)) {
     std::fprintf(stderr, "cannot write %s\n", input.c_str());
     return 1;
   }
 
-  // The job as the program runs it, with the Save As dialog cancelled so the
-  // output goes beside the input.
+  // The jobs as the program runs them, on a host that asks for its events
+  // as rarely as a real one, with the Save As dialog cancelled so the
+  // encoded file goes beside the input, and Auto Decode on.
   platform::ResetLayerForTests();
   ResetAppState();
   appState.hInstance = MakeInstanceHandle(1);
   platform::RegisterResourceModule(appState.hInstance, OndrixResources());
   platform::ScriptedHost host;
+  host.pollInterval = std::chrono::milliseconds(4);
   appState.encOutputDirEmpty = 1;
+  appState.autoDecode = 1;
+  CopyText(appState.decOutputDir, outDir.c_str(), kDirSize);
 
   Clock::time_point start = Clock::now();
-  bool ok = EncodeFile(input.c_str());
-  double ondrix = Seconds(start);
+  bool encodedOk = EncodeFile(input.c_str());
+  double encodeSeconds = Seconds(start);
+
+  // As the shell starts a decode job.
+  appState.inputDone = appState.inputOpen = appState.partEnded = 0;
+  appState.stepCounter = 0;
+  appState.progressSteps = 0;
+  CopyText(appState.currentFile, encoded.c_str(), kPathSize);
+  start = Clock::now();
+  while (appState.inputDone == 0) StartDecodePart();
+  double decodeSeconds = Seconds(start);
+  // The one file the job wrote, under the name it took from the header.
+  std::filesystem::directory_iterator written(outDir), none;
+  bool decodedOk = written != none && SameFiles(input, written->path().string());
 
   const std::string peerOut = dir + "/peer.b64";
   std::string command = "base64 -w 72 '" + input + "' > '" + peerOut + "'";
   start = Clock::now();
-  int rc = std::system(command.c_str());
-  double peer = Seconds(start);
+  bool peerEncodeOk = std::system(command.c_str()) == 0;
+  double peerEncodeSeconds = Seconds(start);
+
+  const std::string peerBody = dir + "/body.b64";
+  const std::string peerDecoded = dir + "/peer.bin";
+  bool peerDecodeOk = WritePeerBody(encoded, peerBody);
+  command = "base64 -d '" + peerBody + "' > '" + peerDecoded + "'";
+  start = Clock::now();
+  peerDecodeOk = peerDecodeOk && std::system(command.c_str()) == 0;
+  double peerDecodeSeconds = Seconds(start);
+  peerDecodeOk = peerDecodeOk && SameFiles(input, peerDecoded);
 
   double mb = static_cast<double>(bytes) / 1e6;
   std::printf("input: %zu MB of random bytes\n", megabytes);
-  std::printf("ondrix EncodeFile:  %8.1f MB/s  (%.3f s)%s\n", mb / ondrix, ondrix, ok ? "" : "  FAILED");
-  std::printf("base64 -w 72:       %8.1f MB/s  (%.3f s)%s\n", mb / peer, peer, rc == 0 ? "" : "  FAILED");
+  Report("ondrix EncodeFile:", mb, encodeSeconds, encodedOk);
+  Report("base64 -w 72:", mb, peerEncodeSeconds, peerEncodeOk);
+  Report("ondrix decode job:", mb, decodeSeconds, decodedOk);
+  Report("base64 -d:", mb, peerDecodeSeconds, peerDecodeOk);
 
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   platform::ResetLayerForTests();
-  return ok && rc == 0 ? 0 : 1;
+  return encodedOk && decodedOk && peerEncodeOk && peerDecodeOk ? 0 : 1;
 }
