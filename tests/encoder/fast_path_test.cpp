@@ -164,7 +164,8 @@ TEST_F(EncodeFastPathTest, MatchesThePlainRoutinesWhereverPumpsAndStepsFall) {
     BodyRun runs[2];
     for (int which = 0; which < 2; ++which) {
       appState.encodeIn = platform::StreamOpen(input.c_str(), "rb");
-      appState.encodeOut = platform::StreamOpen(Path("OUT.B64").c_str(), "w");
+      // The job writes a text stream; a byte stream takes bare line feeds.
+      appState.encodeOut = platform::StreamOpen(Path("OUT.B64").c_str(), round % 5 == 4 ? "wb" : "w");
       ASSERT_NE(appState.encodeIn, nullptr);
       ASSERT_NE(appState.encodeOut, nullptr);
       appState.bytesPerStep = perStep;
