@@ -80,10 +80,6 @@ void StoreBits(const Bits& b) {
   appState.bitBufferReady = 1;
 }
 
-inline std::uint32_t GroupBits(const unsigned char* p) {
-  return kGroup[0][p[0]] | kGroup[1][p[1]] | kGroup[2][p[2]] | kGroup[3][p[3]];
-}
-
 // The groups of four alphabet characters at the read position, each as three
 // bytes, and the skip bytes between them, while the buffers hold them and
 // `quiet` allows their units. Stops at anything else; counts what it took.
