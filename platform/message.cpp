@@ -3,6 +3,7 @@
 #include "platform/message.h"
 
 #include <chrono>
+#include <ctime>
 
 #include "platform/host.h"
 #include "platform/internal/state.h"
@@ -65,16 +66,26 @@ void Wait() {
     platform::CloseEverything();
 }
 
+// The coarse monotonic clock: read without a system call, in a few
+// nanoseconds, to the kernel's tick (a few milliseconds). The precise clock
+// cost a sixth of a whole job, read at every pump.
+std::chrono::nanoseconds CoarseNow() {
+  timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
 // Asks the host for its pending events when its poll interval has passed
 // since the last time. A poll of a real host costs about a microsecond and
 // PeekMessage runs every 100 bytes of a job, so the layer asks at most every
-// few milliseconds; reading the steady clock costs no system call.
+// few milliseconds.
 bool PollIfDue() {
   platform::Host* host = platform::CurrentHost();
   if (host == nullptr) return false;
   Tables& s = State();
-  auto now = std::chrono::steady_clock::now();
-  if (s.pollCount != 0 && now - s.lastPoll < host->PollInterval()) return false;
+  std::chrono::microseconds interval = host->PollInterval();
+  std::chrono::nanoseconds now = interval.count() > 0 ? CoarseNow() : std::chrono::nanoseconds(0);
+  if (s.pollCount != 0 && now - s.lastPoll < interval) return false;
   s.lastPoll = now;
   ++s.pollCount;
   host->PollEvents(false);

@@ -88,7 +88,7 @@ struct Tables {
   int quitCode = 0;
   HWND focus = nullptr;
   std::vector<HWND> needPaint;  // windows whose update region may be pending
-  std::chrono::steady_clock::time_point lastPoll{};
+  std::chrono::nanoseconds lastPoll{0};  // the coarse monotonic clock
   unsigned long long pollCount = 0;
   std::vector<HWND> closeAsked;  // what the last CloseEverything asked to close
 };
