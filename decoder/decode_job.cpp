@@ -12,20 +12,10 @@ namespace {
 constexpr std::uint32_t kBarDivisor = 302;  // the bar is full a little before the end
 constexpr int kSignatureLines = 48;
 
-// The input's path split into its parts.
-struct InputParts {
-  char drive[4];
-  char dir[kPathSize];
-  char name[kPathSize];
-  char ext[kPathSize];
-};
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
 // The directory an output goes to, with its trailing separator: the setting
 // `doutputdir`, or the input's own directory when that setting is empty.
 // `fromSetting` tells which.
-std::string OutputDirectory(const InputParts& input, bool* fromSetting) {
+std::string OutputDirectory(const PathParts& input, bool* fromSetting) {
   const char* setting = appState.decOutputDir;
   // An empty text counts as empty even before the flags were computed: it
   // would otherwise place the output at the root of the file system.
@@ -34,9 +24,7 @@ std::string OutputDirectory(const InputParts& input, bool* fromSetting) {
     return std::string(input.drive) + input.dir;
   }
   *fromSetting = true;
-  std::string dir = setting;
-  if (!IsSeparator(dir.back())) dir += '/';
-  return dir;
+  return WithTrailingSeparator(setting);
 }
 
 // Searches the part for an attachment name up to the end of the input. Once
@@ -77,7 +65,7 @@ bool NamesInput(const std::string& outputPath) {
 void ReadFailed() { GiveUpInput(IDS_CANT_READ_INPUT, appState.currentFile); }
 
 // Decodes the body into `outputPath` and ends the part as the body ended.
-void WriteBody(const std::string& outputPath, const InputParts& input) {
+void WriteBody(const std::string& outputPath, const PathParts& input) {
   Stream* out = platform::StreamOpen(outputPath.c_str(), "wb");
   if (out == nullptr) {
     GiveUpInput(IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
@@ -135,8 +123,8 @@ void DecodeNextPart() {
   appState.linesScanned = 0;
   appState.detectedType = 0;
   Stream* in = appState.decodeIn;
-  InputParts input;
-  SplitPath(appState.currentFile, input.drive, input.dir, input.name, input.ext);
+  PathParts input;
+  SplitPath(appState.currentFile, &input);
   bool fromSetting = false;
   std::string outputPath = OutputDirectory(input, &fromSetting);
   std::int64_t partStart = platform::StreamTell(in);

@@ -10,16 +10,6 @@ namespace {
 
 constexpr std::int64_t kBarDivisor = 302;  // the bar is full a little before the end
 
-// The input's path split into its parts.
-struct InputParts {
-  char drive[4];
-  char dir[kPathSize];
-  char name[kPathSize];
-  char ext[kPathSize];
-};
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
 // The encoder's messages are its own fixed texts, not the string table's.
 void ShowEncodeMessage(const char* text, const std::string& caption) {
   MessageBox(nullptr, text, caption.c_str(), MB_OKCANCEL);
@@ -29,13 +19,12 @@ void ShowEncodeMessage(const char* text, const std::string& caption) {
 // empty, in that directory otherwise. An empty text counts as empty even
 // before the flags were computed: it would otherwise put the output at the
 // root of the file system.
-std::string DefaultOutputPath(const InputParts& input) {
+std::string DefaultOutputPath(const PathParts& input) {
   std::string path;
   if (appState.encOutputDirEmpty || appState.encOutputDir[0] == 0) {
     path = std::string(input.drive) + input.dir;
   } else {
-    path = appState.encOutputDir;
-    if (!IsSeparator(path.back())) path += '/';
+    path = WithTrailingSeparator(appState.encOutputDir);
   }
   return path + input.name + ".B64";
 }
@@ -84,8 +73,8 @@ bool EncodeFile(const char* path) {
   // absolute path so that an output naming it is still recognised.
   std::string absoluteInput = platform::JoinPath("", inputPath);
 
-  InputParts input;
-  SplitPath(path, input.drive, input.dir, input.name, input.ext);
+  PathParts input;
+  SplitPath(path, &input);
   std::string fileName = std::string(input.name) + input.ext;
   std::string outputPath = DefaultOutputPath(input);
   // Only the dialog's start: the flag and the settings file stay as they are.

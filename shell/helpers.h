@@ -12,6 +12,21 @@
 // the path.
 void SplitPath(const char* path, char* drive, char* dir, char* name, char* ext);
 
+// The four parts of a path, in buffers of their own sizes.
+struct PathParts {
+  char drive[4];
+  char dir[kPathSize];
+  char name[kPathSize];
+  char ext[kPathSize];
+};
+inline void SplitPath(const char* path, PathParts* parts) {
+  SplitPath(path, parts->drive, parts->dir, parts->name, parts->ext);
+}
+
+// A directory text as a prefix for a file name: with a '/' added unless it
+// already ends in a separator ('/' or '\').
+std::string WithTrailingSeparator(std::string dir);
+
 // One line of at most 79 bytes from `in`, through its LF, into an 80-byte
 // buffer. False at the end of the file or on a read error (the buffer is then
 // left as it was).

@@ -37,6 +37,11 @@ void SplitPath(const char* path, char* drive, char* dir, char* name, char* ext) 
   ext[len - extStart] = 0;
 }
 
+std::string WithTrailingSeparator(std::string dir) {
+  if (dir.empty() || !IsSeparator(dir.back())) dir += '/';
+  return dir;
+}
+
 std::string DirectoryOfPath(const char* path) {
   char drive[4], dir[kPathSize], name[kPathSize], ext[kPathSize];
   SplitPath(path, drive, dir, name, ext);

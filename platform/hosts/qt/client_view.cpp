@@ -37,23 +37,8 @@ void ClientView::paintEvent(QPaintEvent*) {
     painter.drawImage(QPoint(0, 0), image_);
 }
 
-void ClientView::dragEnterEvent(QDragEnterEvent* event) {
-  if (TakesDrag(hwnd_, event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
-}
-
-void ClientView::dragMoveEvent(QDragMoveEvent* event) {
-  if (TakesDrag(hwnd_, event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
-}
-
-void ClientView::dropEvent(QDropEvent* event) {
-  if (!TakesDrag(hwnd_, event->mimeData())) {
-    event->ignore();
-    return;
-  }
-  event->acceptProposedAction();
-  DeliverDrop(hwnd_, event->mimeData());
-}
+void ClientView::dragEnterEvent(QDragEnterEvent* event) { AnswerDrag(hwnd_, event); }
+void ClientView::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(hwnd_, event); }
+void ClientView::dropEvent(QDropEvent* event) { AnswerDrop(hwnd_, event); }
 
 }  // namespace platform::qt

@@ -26,4 +26,20 @@ void DeliverDrop(HWND hwnd, const QMimeData* data) {
   if (!paths.empty()) HostDropFiles(hwnd, paths);
 }
 
+void AnswerDrag(HWND hwnd, QDragMoveEvent* event) {
+  if (TakesDrag(hwnd, event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void AnswerDrop(HWND hwnd, QDropEvent* event) {
+  if (!TakesDrag(hwnd, event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  DeliverDrop(hwnd, event->mimeData());
+}
+
 }  // namespace platform::qt

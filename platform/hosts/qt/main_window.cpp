@@ -38,23 +38,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   HostClose(hwnd_);
 }
 
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (TakesDrag(hwnd_, event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
-}
-
-void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-  if (TakesDrag(hwnd_, event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
-}
-
-void MainWindow::dropEvent(QDropEvent* event) {
-  if (!TakesDrag(hwnd_, event->mimeData())) {
-    event->ignore();
-    return;
-  }
-  event->acceptProposedAction();
-  DeliverDrop(hwnd_, event->mimeData());
-}
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) { AnswerDrag(hwnd_, event); }
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(hwnd_, event); }
+void MainWindow::dropEvent(QDropEvent* event) { AnswerDrop(hwnd_, event); }
 
 }  // namespace platform::qt

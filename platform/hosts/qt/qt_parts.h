@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QDropEvent>
 #include <QImage>
 #include <QMainWindow>
 #include <QTextBrowser>
@@ -37,6 +38,9 @@ FileDialogAnswer RunFileDialog(const FileDialogRequest& request, QWidget* parent
 // hands them to the layer in the order they were dragged.
 bool TakesDrag(HWND hwnd, const QMimeData* data);
 void DeliverDrop(HWND hwnd, const QMimeData* data);
+// The drag and drop events of a widget that stands for `hwnd`.
+void AnswerDrag(HWND hwnd, QDragMoveEvent* event);  // a drag entering or moving
+void AnswerDrop(HWND hwnd, QDropEvent* event);
 
 // The client area: the layer's raster, pixel for pixel.
 class ClientView : public QWidget {
