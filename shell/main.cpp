@@ -26,10 +26,11 @@ bool HasDisplay() {
   return (x != nullptr && x[0] != 0) || (wayland != nullptr && wayland[0] != 0);
 }
 
-// The desktop host, loaded from beside the program (a build tree) or from
-// the installed module directory; null when neither loads or no display opens.
+// The desktop host, loaded from beside the program (a build tree), from the
+// module directory beside an installed program, or from the configured one; null when neither loads or no display opens.
 std::unique_ptr<platform::Host> LoadDesktopHost(int& argc, char** argv) {
-  const std::string candidates[] = {platform::ProgramDirectory() + kQtHostModule,
+  const std::string here = platform::ProgramDirectory();
+  const std::string candidates[] = {here + kQtHostModule, here + "../" ONDRIX_MODULE_RELDIR "/" + kQtHostModule,
                                     std::string(ONDRIX_MODULE_DIR) + "/" + kQtHostModule};
   for (const std::string& path : candidates) {
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
