@@ -125,4 +125,28 @@ std::vector<std::string> DecodeTest::BoxCaptions() const {
   return captions;
 }
 
+// The plain loop of the body stream, one call per character, against which
+// the decoder's own loop is checked on inputs of every kind.
+void ReferenceBody() {
+  appState.pumpCounter = 0;
+  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  int table[128];
+  for (int& v : table) v = -2;
+  for (int k = 0; k < 64; ++k) table[static_cast<unsigned char>(alphabet[k])] = k;
+  table['='] = -1;
+  int c = NextEncodedChar();
+  if (c == -1) return;
+  for (;;) {
+    int v = table[c & 0x7F];
+    if (v == -2) {
+      appState.partEnded = 1;
+      return;
+    }
+    if (v >= 0) PutBits(static_cast<unsigned>(v), 6);
+    c = NextEncodedChar();
+    AdvanceProgress();
+    if (c == -1) return;
+  }
+}
+
 }  // namespace decoder_tests

@@ -53,4 +53,8 @@ class DecodeTest : public testing_support::AppTest {
   std::unique_ptr<testing_support::ScratchDir> inputs;
 };
 
+// The body stream's loop written plainly, one call of each routine per
+// character, with its own table: the model the decoder's loop must match.
+void ReferenceBody();
+
 }  // namespace decoder_tests

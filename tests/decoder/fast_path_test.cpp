@@ -222,25 +222,6 @@ TEST_F(DecodeFastPathTest, JobPollsBarStepsAndFilesFollowThePerCharacterRule) {
   }
 }
 
-// The body loop written with the plain routines, one call each per
-// character, that the fast loop stands in for.
-void PlainBody() {
-  appState.pumpCounter = 0;
-  int c = NextEncodedChar();
-  if (c == -1) return;
-  for (;;) {
-    int v = ValueOf(static_cast<unsigned char>(c));
-    if (EndsBody(static_cast<unsigned char>(c))) {
-      appState.partEnded = 1;
-      return;
-    }
-    if (v >= 0) PutBits(static_cast<unsigned>(v), 6);
-    c = NextEncodedChar();
-    AdvanceProgress();
-    if (c == -1) return;
-  }
-}
-
 struct BodyRun {
   std::string output, rest;
   std::vector<PollState> polls;
@@ -283,7 +264,7 @@ TEST_F(DecodeFastPathTest, MatchesThePlainLoopAcrossBuffersAndCounters) {
       ASSERT_NE(appState.decodeOut, nullptr);
       BodyRun& r = runs[which];
       RecordPolls(input.size() / 100 + 2);
-      if (which == 0) PlainBody();
+      if (which == 0) ReferenceBody();
       else DecodeBase64Body();
       r.polls = TakeRecord();
       ASSERT_TRUE(platform::StreamClose(appState.decodeOut));
