@@ -19,8 +19,8 @@
 #include "platform/hosts/scripted/scripted_host.h"
 #include "platform/testing.h"
 #include "resources/resource_ids.h"
-#include "shell/appstate.h"
-#include "shell/helpers.h"
+#include "core/appstate.h"
+#include "core/helpers.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/api.h"
 #include "platform/host.h"
 #include "platform/testing.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 
 namespace {
 

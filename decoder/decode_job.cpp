@@ -5,7 +5,7 @@
 #include "decoder/decoder.h"
 #include "decoder/job_endings.h"
 #include "resources/resource_ids.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 
 namespace {
 

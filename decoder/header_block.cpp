@@ -4,7 +4,7 @@
 // continuation lines and may add other fields after them; the body is the
 // first line that is none of these.
 #include "decoder/decoder.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 
 namespace {
 

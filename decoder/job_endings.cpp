@@ -1,7 +1,7 @@
 #include "decoder/job_endings.h"
 
 #include "resources/resource_ids.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 
 void ShowDecodeMessage(unsigned id, const char* caption) {
   LoadString(appState.hInstance, id, appState.messageText, kMessageSize);

@@ -4,7 +4,7 @@
 
 #include "decoder/decoder.h"
 #include "resources/resource_ids.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 
 namespace {
 constexpr int kFilterSize = 256;

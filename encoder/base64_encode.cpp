@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "encoder/encoder.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "encoder/encode_parts.h"
 #include "encoder/encoder.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "decoder/decoder.h"
 #include "fuzz/fuzz_support.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "decoder/decoder.h"
 #include "encoder/encoder.h"
 #include "fuzz/fuzz_support.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string enc = fuzzing::FreshDir("enc");

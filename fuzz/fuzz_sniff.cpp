@@ -5,7 +5,7 @@
 
 #include "decoder/decoder.h"
 #include "fuzz/fuzz_support.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 
 namespace {
 

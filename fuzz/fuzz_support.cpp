@@ -15,7 +15,7 @@
 #include "platform/api.h"
 #include "platform/testing.h"
 #include "resources/resource_ids.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 
 namespace fuzzing {
 

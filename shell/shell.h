@@ -2,8 +2,8 @@
 // settings file and the two dialogs of its own.
 #pragma once
 
-#include "shell/appstate.h"
-#include "shell/helpers.h"
+#include "core/appstate.h"
+#include "core/helpers.h"
 
 // ---- Start-up (winmain.cpp) ----
 // The application's entry: registers the window class (first instance only),

@@ -1,6 +1,6 @@
 // The attachment name built from a header line's "name=" parameter.
 #include "decoder/decoder.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 #include "tests/decoder/decoder_test_support.h"
 
 namespace decoder_tests {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "decoder/decoder.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 #include "tests/decoder/decoder_test_support.h"
 
 namespace decoder_tests {

@@ -5,7 +5,7 @@
 
 #include "decoder/decoder.h"
 #include "platform/api.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 
 namespace decoder_tests {
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "decoder/decoder.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 #include "tests/decoder/decoder_test_support.h"
 
 namespace decoder_tests {

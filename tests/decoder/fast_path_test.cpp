@@ -7,7 +7,7 @@
 
 #include "decoder/decoder.h"
 #include "platform/stream.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 #include "tests/decoder/decoder_test_support.h"
 
 namespace decoder_tests {

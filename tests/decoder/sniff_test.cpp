@@ -1,6 +1,6 @@
 // The kind of data from the first Base64 characters of a line.
 #include "decoder/decoder.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 #include "tests/decoder/decoder_test_support.h"
 
 namespace decoder_tests {

@@ -7,7 +7,7 @@
 
 #include "encoder/encoder.h"
 #include "platform/api.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 #include "tests/support/test_support.h"
 
 namespace encoder_tests {

@@ -10,7 +10,7 @@
 
 #include "platform/api.h"
 #include "platform/host.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "tests/support/test_support.h"
 
 namespace layer_test {

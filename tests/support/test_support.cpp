@@ -13,7 +13,7 @@
 #include "platform/api.h"
 #include "platform/testing.h"
 #include "resources/resource_ids.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 
 namespace testing_support {
 

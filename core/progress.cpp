@@ -1,5 +1,5 @@
 // The per-unit progress routine that keeps the window alive during a job.
-#include "shell/helpers.h"
+#include "core/helpers.h"
 
 void PumpMessages() {
   MSG msg;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/appstate.h"
+#include "core/appstate.h"
 
 // Splits a path into drive ("C:" or empty), directory (through its last
 // separator), name and extension (from the last '.' after the directory, dot

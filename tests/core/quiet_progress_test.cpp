@@ -3,7 +3,7 @@
 // count, and counting them in one sum leaves the same counters.
 #include <cstdint>
 
-#include "shell/helpers.h"
+#include "core/helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {

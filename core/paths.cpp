@@ -1,7 +1,7 @@
 // Splitting paths, and the extensions that mark a file to be decoded.
 #include <cstring>
 
-#include "shell/helpers.h"
+#include "core/helpers.h"
 
 namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }

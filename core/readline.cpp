@@ -1,4 +1,4 @@
-#include "shell/helpers.h"
+#include "core/helpers.h"
 
 bool ReadLine(char* buffer, Stream* in) {
   return platform::StreamReadLine(in, buffer, kLineSize - 1) != 0;

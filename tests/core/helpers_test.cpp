@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/api.h"
-#include "shell/helpers.h"
+#include "core/helpers.h"
 #include "tests/support/test_support.h"
 
 namespace helpers_tests {

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "shell/helpers.h"
+#include "core/helpers.h"
 
 void SetJobTitle(const char* verb, const char* fileName) {
   CopyText(appState.titleText, verb, kTitleSize);
