@@ -2,6 +2,7 @@
 // counts progress.
 #include <random>
 
+#include "decoder/base64_body.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
 #include "tests/decoder/decoder_test_support.h"

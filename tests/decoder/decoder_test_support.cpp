@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "decoder/base64_body.h"
 #include "decoder/decoder.h"
 #include "platform/api.h"
 #include "core/helpers.h"
@@ -127,6 +128,41 @@ std::vector<std::string> DecodeTest::BoxCaptions() const {
 
 // The plain loop of the body stream, one call per character, against which
 // the decoder's own loop is checked on inputs of every kind.
+namespace {
+
+constexpr int kBodyEnds = -3;  // a line end or a "From " line ends the body
+
+// NextEncodedChar with the body's line rules: -1 at the end of the input
+// (`inputDone` set), kBodyEnds at the end of the line on which a pad
+// completed a group (`padClosed`) or before a line that begins with "From ".
+int NextBodyChar(bool& lineStart, bool padClosed) {
+  Stream* in = appState.decodeIn;
+  for (;;) {
+    if (lineStart) {
+      lineStart = false;
+      if (platform::StreamLookAhead(in, 5) >= 5 && std::memcmp(in->pos, "From ", 5) == 0) return kBodyEnds;
+    }
+    int c = platform::StreamGetc(in);
+    if (c < 0) {
+      appState.inputDone = 1;
+      return -1;
+    }
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && platform::StreamLookAhead(in, 1) > 0 && *in->pos == '\n') continue;
+      if (!padClosed) {
+        lineStart = true;
+        continue;
+      }
+      if (platform::StreamLookAhead(in, 1) > 0) return kBodyEnds;
+      appState.inputDone = 1;
+      return -1;
+    }
+    if (((c + 1) & 0x7F) > 32) return c;
+  }
+}
+
+}  // namespace
+
 void ReferenceBody() {
   appState.pumpCounter = 0;
   static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -134,18 +170,24 @@ void ReferenceBody() {
   for (int& v : table) v = -2;
   for (int k = 0; k < 64; ++k) table[static_cast<unsigned char>(alphabet[k])] = k;
   table['='] = -1;
-  int c = NextEncodedChar();
-  if (c == -1) return;
+  bool lineStart = true, padClosed = false;
+  int phase = 0;  // significant characters of the current group
+  int c = NextBodyChar(lineStart, padClosed);
+  if (c == kBodyEnds) appState.partEnded = 1;
+  if (c < 0) return;
   for (;;) {
     int v = table[c & 0x7F];
     if (v == -2) {
       appState.partEnded = 1;
       return;
     }
+    phase = (phase + 1) % 4;
     if (v >= 0) PutBits(static_cast<unsigned>(v), 6);
-    c = NextEncodedChar();
+    else if (phase == 0) padClosed = true;
+    c = NextBodyChar(lineStart, padClosed);
+    if (c == kBodyEnds) appState.partEnded = 1;
     AdvanceProgress();
-    if (c == -1) return;
+    if (c < 0) return;
   }
 }
 

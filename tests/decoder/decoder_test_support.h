@@ -54,7 +54,9 @@ class DecodeTest : public testing_support::AppTest {
 };
 
 // The body stream's loop written plainly, one call of each routine per
-// character, with its own table: the model the decoder's loop must match.
+// character, with its own table and its own reading of the line rules (a
+// line on which a pad completed a group ends the body, and so does a line
+// that begins with "From "): the model the decoder's loop must match.
 void ReferenceBody();
 
 }  // namespace decoder_tests
