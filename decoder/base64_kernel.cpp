@@ -55,12 +55,6 @@ constexpr GroupTable kGroup = BuildGroupTable();
 // Only LF and CR end lines; the other dropped bytes are dropped inside them.
 inline bool IsLineEnd(unsigned char c) { return c == '\n' || c == '\r'; }
 
-// The line end at `p` (with kDecodeLookAhead bytes from it) may be followed
-// by a line that begins with "From ": its next line begins with 'F'.
-inline bool MayPrecedeFrom(const unsigned char* p) {
-  return p[1] == 'F' || (p[0] == '\r' && p[1] == '\n' && p[2] == 'F');
-}
-
 struct Cursor {
   const unsigned char* ip;
   const unsigned char* iend;
@@ -71,10 +65,10 @@ struct Cursor {
 
 // The groups of four alphabet characters at the read position, each as three
 // bytes, and the dropped bytes between them, while the spans hold them and
-// the units allow them. Stops at anything else: a pad, the body's end, a line
-// end near the span's end or before a line that may begin with "From ".
-// Runs only on a line without a completing pad, so no line end it crosses
-// can end the body. Kept out of line: inlined into the exact step it runs
+// the units allow them. Stops at anything else: a pad, the body's end, the
+// dropped bytes at the span's end, a line that begins with 'F'. Runs only on
+// a line without a completing pad, so no line end it crosses can end the
+// body. Kept out of line: inlined into the exact step it runs
 // out of registers.
 [[gnu::noinline]] void DecodeWholeGroups(Cursor& c, DecodeKernelState& s) {
   const unsigned char* ip = c.ip;
@@ -86,9 +80,6 @@ struct Cursor {
   // compiler knows, and would have them reloaded after each.
   std::uint32_t buffer = s.bits;
   const int count = s.count;
-  auto decides = [&](const unsigned char* p) {
-    return IsLineEnd(*p) && (static_cast<std::size_t>(iend - p) < kDecodeLookAhead || MayPrecedeFrom(p));
-  };
   for (;;) {
     // Two groups at a time: six bytes, stored with one 8-byte write whose
     // last two bytes the next write covers.
@@ -114,18 +105,26 @@ struct Cursor {
       left -= 8;
     }
     // Dropped bytes between groups belong to the next read, which needs a
-    // unit of its own.
+    // unit of its own. A run that reaches the span's end is the exact step's
+    // (the next span may begin a line with "From "); a line that begins with
+    // 'F' is the exact step's from its start.
     if (left > 0 && ip < iend && kTable[*ip] == kSkip) {
-      bool stop = false;
-      do {
-        if ((stop = decides(ip))) break;
-        ++ip;
-      } while (ip < iend && kTable[*ip] == kSkip);
-      if (stop) break;
+      const unsigned char* const run = ip;
+      do ++ip;
+      while (ip < iend && kTable[*ip] == kSkip);
+      if (ip == iend) {
+        ip = run;
+        break;
+      }
+      if (*ip == 'F' && IsLineEnd(ip[-1])) {
+        s.lineStart = true;
+        break;
+      }
       continue;
     }
     // One group, where a line end inside the next pair or a limit leaves no
-    // room for two; its four characters may have dropped bytes between them.
+    // room for two; its four characters may have dropped bytes between them,
+    // but no line end before an 'F'.
     if (left < 4 || oend - op < 3) break;
     std::uint32_t g = 0;
     const unsigned char* q = ip;
@@ -133,11 +132,10 @@ struct Cursor {
     while (chars < 4 && q < iend) {
       int v = kTable[*q];
       if (v == kSkip) {
-        if (decides(q)) break;
         ++q;
         continue;
       }
-      if (v < 0) break;
+      if (v < 0 || (*q == 'F' && q > ip && IsLineEnd(q[-1]))) break;
       ++q;
       g = (g << 6) | static_cast<std::uint32_t>(v);
       ++chars;
@@ -175,7 +173,7 @@ DecodeKernelResult DecodeBase64Span(DecodeKernelState& s, const DecodeSpans& spa
     s.started = true;
   };
   for (;;) {
-    if (s.started && s.ready && !s.padClosed && c.left >= 4) DecodeWholeGroups(c, s);
+    if (s.started && s.ready && !s.padClosed && !s.lineStart && c.left >= 4) DecodeWholeGroups(c, s);
     if (s.started && c.left == 0) return done(DecodeStop::kUnits);
     if (c.op == c.oend) return done(DecodeStop::kOutput);  // a character gives at most one byte
     // One read: the next significant character, or where the body ends.

@@ -8,8 +8,6 @@
 // Everywhere else the kernel takes whole groups of three bytes straight
 // from the input buffer into the output buffer, with the units counted in
 // one sum.
-#include <algorithm>
-
 #include "encoder/base64_kernel.h"
 #include "encoder/encode_parts.h"
 #include "encoder/encoder.h"
@@ -70,10 +68,9 @@ inline void PutChar(int c) {
 void EncodeWholeGroups() {
   platform::Stream* in = appState.encodeIn;
   platform::Stream* out = appState.encodeOut;
-  std::size_t units = std::min<std::size_t>(QuietProgressUnits(), platform::StreamBuffered(in));
   EncodeKernelState state{appState.bitBuffer, appState.outputColumn};
-  EncodeKernelResult r = EncodeBase64Groups(state, in->pos, units, out->pos,
-                                            static_cast<std::size_t>(out->limit - out->pos), out->text);
+  EncodeKernelResult r = EncodeBase64Groups(state, in->pos, platform::StreamBuffered(in), QuietProgressUnits(),
+                                            out->pos, static_cast<std::size_t>(out->limit - out->pos), out->text);
   in->pos += r.consumed;
   out->pos += r.produced;
   CountQuietUnits(static_cast<std::uint32_t>(r.consumed));

@@ -28,11 +28,10 @@ constexpr std::array<std::uint16_t, 4096> BuildPairs() {
 }
 constexpr std::array<std::uint16_t, 4096> kPairs = BuildPairs();
 
-// `groups` groups of three bytes from `ip` as four characters each at `op`.
-// The 8-byte loads look 2 bytes beyond the six they use, so they run only
-// while `ip` has 8 bytes before `iend`; the last groups go one at a time.
-inline void PutGroups(const unsigned char*& ip, const unsigned char* iend, unsigned char*& op, std::size_t groups) {
-  for (; groups >= 2 && iend - ip >= 8; groups -= 2) {
+// `groups` groups of three bytes from `ip` as four characters each at `op`,
+// two groups at a time; reads up to 2 bytes beyond the last group.
+inline void PutGroups(const unsigned char*& ip, unsigned char*& op, std::size_t groups) {
+  for (; groups >= 2; groups -= 2) {
     std::uint64_t in;
     std::memcpy(&in, ip, 8);
     if constexpr (std::endian::native == std::endian::little) in = __builtin_bswap64(in);
@@ -48,7 +47,7 @@ inline void PutGroups(const unsigned char*& ip, const unsigned char* iend, unsig
     ip += 6;
     op += 8;
   }
-  for (; groups > 0; --groups) {
+  if (groups > 0) {
     std::uint32_t n = (std::uint32_t{ip[0]} << 16) | (std::uint32_t{ip[1]} << 8) | ip[2];
     std::memcpy(op, &kPairs[n >> 12], 2);
     std::memcpy(op + 2, &kPairs[n & 0xFFF], 2);
@@ -60,42 +59,50 @@ inline void PutGroups(const unsigned char*& ip, const unsigned char* iend, unsig
 }  // namespace
 
 EncodeKernelResult EncodeBase64Groups(EncodeKernelState& state, const unsigned char* in, std::size_t length,
-                                      unsigned char* out, std::size_t room, bool crLf) {
+                                      std::size_t most, unsigned char* out, std::size_t room, bool crLf) {
   const std::size_t lineEnd = crLf ? 2 : 1;
   const unsigned char* ip = in;
-  const unsigned char* const iend = in + length;
   unsigned char* op = out;
-  unsigned char* const oend = out + room;
+  // Groups that the input (with the 2 bytes the 8-byte loads look at beyond
+  // them) and the limit allow, and the room of the output.
+  std::size_t groups = std::min(length < 2 ? 0 : (length - 2) / 3, most / 3);
+  std::size_t outLeft = room;
   std::size_t column = state.column;
-  auto inputGroups = [&] { return static_cast<std::size_t>(iend - ip) / 3; };
-  auto outputRoom = [&] { return static_cast<std::size_t>(oend - op); };
   auto putLineEnd = [&] {
     if (crLf) *op++ = '\r';
     *op++ = '\n';
+    outLeft -= lineEnd;
   };
   for (;;) {
     if (column == 0) {
-      std::size_t lines = std::min(inputGroups() / kLineGroups, outputRoom() / (kLineLength + lineEnd));
+      std::size_t lines = std::min(groups / kLineGroups, outLeft / (kLineLength + lineEnd));
       for (std::size_t l = 0; l < lines; ++l) {
-        PutGroups(ip, iend, op, kLineGroups);
+        PutGroups(ip, op, kLineGroups);
+        outLeft -= kLineLength;
         putLineEnd();
       }
+      groups -= lines * kLineGroups;
     }
-    // The rest of a line, or as much of it as the spans allow; the line's
-    // last group only with room for the line end behind it.
-    std::size_t groups = std::min((kLineLength - column) / 4, inputGroups());
-    std::size_t fit = outputRoom() / 4;
-    if (groups * 4 + column == kLineLength && groups * 4 + lineEnd > outputRoom()) fit = std::min(fit, groups - 1);
-    groups = std::min(groups, fit);
-    if (groups == 0) break;
-    PutGroups(ip, iend, op, groups);
-    column += groups * 4;
+    // The rest of a line, or as much of it as the spans allow, always with
+    // room for a line end behind it.
+    std::size_t n = std::min((kLineLength - column) / 4, groups);
+    n = std::min(n, outLeft < lineEnd ? 0 : (outLeft - lineEnd) / 4);
+    if (n == 0) break;
+    PutGroups(ip, op, n);
+    groups -= n;
+    outLeft -= n * 4;
+    column += n * 4;
     if (column < kLineLength) break;  // stopped short by a span
     putLineEnd();
     column = 0;
   }
   std::size_t taken = static_cast<std::size_t>(ip - in);
-  for (std::size_t i = taken > 4 ? taken - 4 : 0; i < taken; ++i) state.bits = state.bits << 8 | in[i];
+  if (taken > 0) {
+    // The accumulator holds the last four bytes read (or, after one group,
+    // the byte before it and the group).
+    std::uint32_t before = taken > 3 ? std::uint32_t{ip[-4]} : state.bits;
+    state.bits = before << 24 | std::uint32_t{ip[-3]} << 16 | std::uint32_t{ip[-2]} << 8 | ip[-1];
+  }
   state.column = static_cast<unsigned>(column);
   return {taken, static_cast<std::size_t>(op - out)};
 }

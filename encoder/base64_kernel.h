@@ -24,10 +24,12 @@ struct EncodeKernelResult {
   std::size_t produced;  // output bytes written
 };
 
-// Encodes as many whole groups of three bytes of `in` (`length` bytes) as
-// `out` (`room` bytes) takes, four characters each, ending each line of 72
-// characters with CR LF (`crLf`) or LF. A group that completes a line is
-// written only with room for its line end. Reads and writes nothing outside
-// the two spans.
+// Encodes whole groups of three bytes of `in` (`length` bytes) as four
+// characters each into `out` (`room` bytes), ending each line of 72
+// characters with CR LF (`crLf`) or LF: as many groups as lie in the first
+// `most` bytes and have 2 more bytes of `in` behind them (its 8-byte loads
+// look at them), and as `out` takes with room for a line end behind the
+// last. Reads and writes nothing outside the two spans; the groups it leaves
+// are the exact routines' part.
 EncodeKernelResult EncodeBase64Groups(EncodeKernelState& state, const unsigned char* in, std::size_t length,
-                                      unsigned char* out, std::size_t room, bool crLf);
+                                      std::size_t most, unsigned char* out, std::size_t room, bool crLf);
