@@ -20,7 +20,7 @@ LRESULT CountingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 class DecodeBodyTest : public DecodeTest {
- protected:
+ public:
   // A window with `n` messages waiting: each message that the body lets
   // through is counted in `dispatched`.
   void QueueMessages(int n) {
@@ -72,6 +72,22 @@ struct BodyCase {
   std::string rest;
 };
 
+// Each body decoded on its own: its bytes, how it ended, and what it left
+// of the input.
+template <std::size_t N>
+void ExpectCases(DecodeBodyTest& t, const BodyCase (&cases)[N]) {
+  for (const BodyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    appState.partEnded = appState.inputDone = 0;
+    EXPECT_EQ(t.Decode(c.input), c.output);
+    EXPECT_EQ(appState.partEnded, c.partEnded ? 1 : 0);
+    EXPECT_EQ(appState.inputDone, c.partEnded ? 0 : 1);
+    EXPECT_EQ(t.Rest(), c.rest);
+    platform::StreamClose(appState.decodeIn);
+    appState.decodeIn = nullptr;
+  }
+}
+
 TEST_F(DecodeBodyTest, DecodesAndEndsAsTheAlphabetSays) {
   const BodyCase cases[] = {
       {"three bytes", "QUJD", "ABC", false, ""},
@@ -95,16 +111,7 @@ TEST_F(DecodeBodyTest, DecodesAndEndsAsTheAlphabetSays) {
       {"first character a hyphen", "--boundary", "", true, "-boundary"},
       {"first character a space", " QUJD", "", true, "QUJD"},
   };
-  for (const BodyCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    appState.partEnded = appState.inputDone = 0;
-    EXPECT_EQ(Decode(c.input), c.output);
-    EXPECT_EQ(appState.partEnded, c.partEnded ? 1 : 0);
-    EXPECT_EQ(appState.inputDone, c.partEnded ? 0 : 1);
-    EXPECT_EQ(Rest(), c.rest);
-    platform::StreamClose(appState.decodeIn);
-    appState.decodeIn = nullptr;
-  }
+  ExpectCases(*this, cases);
 }
 
 // Where a body ends besides a character outside the alphabet: behind the
@@ -146,16 +153,7 @@ TEST_F(DecodeBodyTest, EndsBehindTheLineOfACompletingPadAndBeforeAFromLine) {
       {"a line that begins with F", "QUJD\r\nFQUJD", "ABC\x15\x05\t", false, ""},
       {"From not at a line's start", "QUJD\tFrom x", "ABC\x16\xba&", true, "x"},
   };
-  for (const BodyCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    appState.partEnded = appState.inputDone = 0;
-    EXPECT_EQ(Decode(c.input), c.output);
-    EXPECT_EQ(appState.partEnded, c.partEnded ? 1 : 0);
-    EXPECT_EQ(appState.inputDone, c.partEnded ? 0 : 1);
-    EXPECT_EQ(Rest(), c.rest);
-    platform::StreamClose(appState.decodeIn);
-    appState.decodeIn = nullptr;
-  }
+  ExpectCases(*this, cases);
 }
 
 TEST_F(DecodeBodyTest, EndOfInputLeavesPartEndedAsItWas) {
