@@ -132,10 +132,11 @@ struct Cursor {
     while (chars < 4 && q < iend) {
       int v = kTable[*q];
       if (v == kSkip) {
+        if (IsLineEnd(*q) && q + 1 < iend && q[1] == 'F') break;
         ++q;
         continue;
       }
-      if (v < 0 || (*q == 'F' && q > ip && IsLineEnd(q[-1]))) break;
+      if (v < 0) break;
       ++q;
       g = (g << 6) | static_cast<std::uint32_t>(v);
       ++chars;
