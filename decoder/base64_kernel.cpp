@@ -65,7 +65,8 @@ struct Cursor {
 
 // The groups of four alphabet characters at the read position, each as three
 // bytes, and the dropped bytes between them, while the spans hold them and
-// the units allow them. Stops at anything else: a pad, the body's end, the
+// the units allow them; then single alphabet characters for the units and
+// the room that are left. Stops at anything else: a pad, the body's end, the
 // dropped bytes at the span's end, a line that begins with 'F'. Runs only on
 // a line without a completing pad, so no line end it crosses can end the
 // body. Kept out of line: inlined into the exact step it runs
@@ -79,7 +80,8 @@ struct Cursor {
   // In locals: the byte stores could otherwise reach them, for all the
   // compiler knows, and would have them reloaded after each.
   std::uint32_t buffer = s.bits;
-  const int count = s.count;
+  int count = s.count;
+  unsigned singles = 0;  // characters taken one at a time, which move the group's phase
   for (;;) {
     // Two groups at a time: six bytes, stored with one 8-byte write whose
     // last two bytes the next write covers.
@@ -125,7 +127,20 @@ struct Cursor {
     // One group, where a line end inside the next pair or a limit leaves no
     // room for two; its four characters may have dropped bytes between them,
     // but no line end before an 'F'.
-    if (left < 4 || oend - op < 3) break;
+    if (left < 4 || oend - op < 3) {
+      // The last units before the next one at which AdvanceProgress has work
+      // to do, or the last bytes of room: alphabet characters one at a time.
+      while (left > 0 && ip < iend && op < oend && kTable[*ip] >= 0) {
+        buffer = (buffer << 6) | static_cast<std::uint32_t>(kTable[*ip++]);
+        --left;
+        ++singles;
+        if ((count += 6) > 7) {
+          count -= 8;
+          *op++ = static_cast<unsigned char>(buffer >> count);
+        }
+      }
+      break;
+    }
     std::uint32_t g = 0;
     const unsigned char* q = ip;
     int chars = 0;
@@ -151,6 +166,8 @@ struct Cursor {
     left -= 4;
   }
   s.bits = buffer;
+  s.count = count;
+  s.phase = static_cast<int>((static_cast<unsigned>(s.phase) + singles) & 3);
   c.ip = ip;
   c.op = op;
   c.left = left;
