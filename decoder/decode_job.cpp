@@ -56,19 +56,16 @@ bool SearchSignature(std::int64_t partStart, std::string& outputPath) {
   return true;
 }
 
-// The output would replace the input it is read from.
-bool NamesInput(const std::string& outputPath) {
-  return platform::SameFile(outputPath.c_str(), appState.decodeInPath) ||
-         platform::SameFile(outputPath.c_str(), appState.currentFile);
-}
-
 void ReadFailed() { GiveUpInput(IDS_CANT_READ_INPUT, appState.currentFile); }
 
 // Decodes the body into `outputPath` and ends the part as the body ended.
+// An output whose name is the input's would replace the input it is read
+// from.
 void WriteBody(const std::string& outputPath, const PathParts& input) {
-  Stream* out = platform::StreamOpen(outputPath.c_str(), "wb");
+  bool namesInput = false;
+  Stream* out = platform::StreamOpenOutput(outputPath.c_str(), "wb", appState.decodeIn, &namesInput);
   if (out == nullptr) {
-    GiveUpInput(IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
+    GiveUpInput(namesInput ? IDS_CANT_OVERWRITE_INPUT : IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
     return;
   }
   appState.decodeOut = out;
@@ -159,6 +156,5 @@ void DecodeNextPart() {
         return;  // nothing to offer: the next call goes on from here
     }
   }
-  if (NamesInput(outputPath)) return GiveUpInput(IDS_CANT_OVERWRITE_INPUT, outputPath.c_str());
   WriteBody(outputPath, input);
 }

@@ -69,9 +69,6 @@ bool EncodeFile(const char* path) {
   std::int64_t inputSize = platform::FileLength(path);
   appState.encodeIn = platform::StreamOpen(path, "rb");
   if (appState.encodeIn == nullptr) return GiveUp("Can't Open Input File", inputPath);
-  // The dialog changes the current directory; the input is known by its
-  // absolute path so that an output naming it is still recognised.
-  std::string absoluteInput = platform::JoinPath("", inputPath);
 
   PathParts input;
   SplitPath(path, &input);
@@ -85,10 +82,12 @@ bool EncodeFile(const char* path) {
     return EndJob(false);
   }
   // Opening the output would not harm the input (it is written beside it and
-  // renamed), but the rename would put the encoded text in its place.
-  if (platform::SameFile(absoluteInput.c_str(), outputPath.c_str()))
-    return GiveUp("Can't Overwrite Input File", outputPath);
-  appState.encodeOut = platform::StreamOpen(outputPath.c_str(), "w");
+  // renamed), but the rename would put the encoded text in its place. The
+  // input is known by its file's identity, which the dialog's change of the
+  // current directory does not touch.
+  bool namesInput = false;
+  appState.encodeOut = platform::StreamOpenOutput(outputPath.c_str(), "w", appState.encodeIn, &namesInput);
+  if (namesInput) return GiveUp("Can't Overwrite Input File", outputPath);
   if (appState.encodeOut == nullptr) return GiveUp("Can't Open Output File", outputPath);
 
   appState.stepCounter = 0;

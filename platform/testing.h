@@ -7,4 +7,8 @@ namespace platform {
 // host; the next case starts from a layer as the program would find it.
 void ResetLayerForTests();
 
+// Off: safe writes use a named temporary file from the start, as on a file
+// system without unnamed ones, so that the handling of a named one is tested.
+void SetUnnamedTemporaryFilesForTests(bool on);
+
 }  // namespace platform
