@@ -87,7 +87,8 @@ std::string FreshTempPath(const SafeWrite& w) {
   static std::uint64_t state = 0;
   struct timespec now {};
   ::clock_gettime(CLOCK_MONOTONIC, &now);  // no system call: read from the vDSO
-  state ^= static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(::getpid());
+  static const std::uint64_t pid = static_cast<std::uint64_t>(::getpid());  // a fork shares it: a name taken is tried again
+  state ^= static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ULL + pid;
   state ^= state << 13;
   state ^= state >> 7;
   state ^= state << 17;
