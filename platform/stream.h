@@ -54,8 +54,9 @@ constexpr int kEndOfStream = -1;
 Stream* StreamOpen(const char* path, const char* mode);
 // StreamOpen for writing ("wb" or "w") the output of a job that reads
 // `input`: null with *namesInput set when the target's name is the input's
-// file or the name the input was opened by, whose replacement would lose the
-// input; null with *namesInput clear where StreamOpen gives null.
+// file (its path, or a hard link to it) or the name the input was opened by
+// (a link the user named as the input), which the output would replace; null
+// with *namesInput clear where StreamOpen gives null.
 Stream* StreamOpenOutput(const char* path, const char* mode, const Stream* input, bool* namesInput);
 // Reading: closes. Writing: flushes, and puts the written file in place
 // under the target's name. Gives false when any read or write of the stream
