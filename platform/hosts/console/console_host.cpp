@@ -162,7 +162,8 @@ class ConsoleHost : public Host {
     }
     std::string prompt;
     if (interactive_) {
-      prompt = StatusFor(main, 3) + " > ";
+      // A third of the line stays free for what the user types.
+      prompt = StatusFor(main, 3 + console::TerminalColumns(err_) / 3) + " > ";
       ClearStatus();
     }
     std::string line;

@@ -2,8 +2,11 @@
 // prompt and the dialogs' answers each keep a history of their own.
 #include <histedit.h>
 
-#include <clocale>
+#include <termios.h>
 #include <unistd.h>
+
+#include <clocale>
+#include <csignal>
 
 #include "platform/hosts/console/console_internal.h"
 
@@ -13,9 +16,48 @@ namespace {
 
 constexpr int kHistorySize = 500;
 
+// libedit's own signal handling (EL_SIGNAL) resizes its buffers inside the
+// SIGWINCH handler and corrupts the heap when the terminal narrows under a
+// long prompt; so it is off, the size is taken before each line instead, and
+// a signal that ends the program while a line is edited gives the terminal
+// back its modes first, then goes to the handler it would have reached.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+int editedFd = -1;
+struct termios modesBefore;
+struct sigaction actionsBefore[std::size(kEndingSignals)];
+
+void RestoreTerminal(int signal) {
+  ::tcsetattr(editedFd, TCSANOW, &modesBefore);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+    if (kEndingSignals[i] == signal) ::sigaction(signal, &actionsBefore[i], nullptr);
+  ::raise(signal);
+}
+
+// While a line is edited, the signals that end the program restore the terminal.
+class EndingSignalsGuard {
+ public:
+  explicit EndingSignalsGuard(int fd) : saved_(::tcgetattr(fd, &modesBefore) == 0) {
+    if (!saved_) return;
+    editedFd = fd;
+    struct sigaction action {};
+    action.sa_handler = RestoreTerminal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+      ::sigaction(kEndingSignals[i], &action, &actionsBefore[i]);
+  }
+  ~EndingSignalsGuard() {
+    if (!saved_) return;
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+      ::sigaction(kEndingSignals[i], &actionsBefore[i], nullptr);
+  }
+
+ private:
+  bool saved_;
+};
+
 class EditLineEditor : public LineEditor {
  public:
-  EditLineEditor(EditLine* el, std::FILE* out) : el_(el), out_(out) {
+  EditLineEditor(EditLine* el, std::FILE* in, std::FILE* out) : el_(el), in_(in), out_(out) {
     for (History*& h : histories_) {
       h = ::history_init();
       HistEvent ev;
@@ -25,7 +67,7 @@ class EditLineEditor : public LineEditor {
     ::el_set(el_, EL_CLIENTDATA, this);
     ::el_set(el_, EL_PROMPT, &EditLineEditor::PromptOf);
     ::el_set(el_, EL_EDITOR, "emacs");
-    ::el_set(el_, EL_SIGNAL, 1);  // follows the terminal's resizing while it edits
+    ::el_set(el_, EL_SIGNAL, 0);  // see kEndingSignals
   }
   ~EditLineEditor() override {
     ::el_end(el_);
@@ -38,7 +80,12 @@ class EditLineEditor : public LineEditor {
     History* history = histories_[kind == Kind::Command ? 0 : 1];
     ::el_set(el_, EL_HIST, ::history, history);
     int count = 0;
-    const char* got = ::el_gets(el_, &count);
+    ::el_resize(el_);
+    const char* got = nullptr;
+    {
+      EndingSignalsGuard guard(::fileno(in_));
+      got = ::el_gets(el_, &count);
+    }
     if (got == nullptr || count <= 0) {
       // The end of the input leaves the cursor behind the prompt: the line
       // is cleared so that what comes next starts on a clean one.
@@ -63,6 +110,7 @@ class EditLineEditor : public LineEditor {
   }
 
   EditLine* el_;
+  std::FILE* in_;
   std::FILE* out_;
   History* histories_[2] = {nullptr, nullptr};  // commands, answers
   std::string prompt_;
@@ -77,7 +125,7 @@ std::unique_ptr<LineEditor> MakeLineEditor(std::FILE* in, std::FILE* out) {
   std::setlocale(LC_CTYPE, "");
   EditLine* el = ::el_init("ondrix", in, out, out);
   if (el == nullptr) return nullptr;
-  return std::make_unique<EditLineEditor>(el, out);
+  return std::make_unique<EditLineEditor>(el, in, out);
 }
 
 }  // namespace platform::console

@@ -74,7 +74,8 @@ int BarFill(HWND hwnd, int* inner) {
   while (x < right && row[x] != ink) ++x;
   int filled = 0;
   while (x < right && row[x] == ink) ++x, ++filled;
-  return filled;
+  // A row of ink alone is a raster not painted yet, not a full bar.
+  return frame == width / 2 ? 0 : filled;
 }
 
 std::string StatusText(HWND hwnd, int columns) {
