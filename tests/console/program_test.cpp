@@ -11,37 +11,22 @@
 namespace {
 
 using console_testing::Contains;
+using console_testing::Quote;
 using shell_testing::Mail;
 using testing_support::Exists;
 using testing_support::ListDir;
 using testing_support::RandomBytes;
 using testing_support::ReadFile;
 using testing_support::RunCommand;
-using testing_support::ScratchDir;
 using testing_support::WriteFile;
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public console_testing::ProgramFixture {
  protected:
-  void SetUp() override {
-    const char* build = std::getenv("ONDRIX_BUILD_DIR");
-    ASSERT_NE(build, nullptr) << "ONDRIX_BUILD_DIR names the build directory";
-    program = std::string(build) + "/shell/ondrix";
-    ASSERT_TRUE(Exists(program)) << program;
-    ASSERT_EQ(::mkdir((home.path() + "/work").c_str(), 0700), 0);
-    work = home.path() + "/work/";
-  }
   // Runs the program in the work directory; its standard output goes to
   // `out`, its standard error to `err`.
   void Run(const std::string& args, const std::string& input) {
     std::string errFile = home.path() + "/stderr";
-    std::string command = "cd " + Quote(work) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME=" +
-                          Quote(home.path()) + " " + Quote(program) + " " + args + " 2>" + Quote(errFile);
+    std::string command = InWork() + Quote(program) + " " + args + " 2>" + Quote(errFile);
     out = RunCommand(command, input, &exitCode);
     err = ReadFile(errFile);
   }
@@ -51,10 +36,6 @@ class ProgramTest : public ::testing::Test {
   }
   std::string Settings() { return ReadFile(home.path() + "/.config/ondrix.ini"); }
 
-  ScratchDir home;
-  std::string work;
-  std::string program;
-  int exitCode = -1;
   std::string out;  // standard output
   std::string err;  // standard error
 };

@@ -11,18 +11,11 @@
 namespace {
 
 using console_testing::Contains;
-using testing_support::Exists;
+using console_testing::Quote;
 using testing_support::RandomBytes;
 using testing_support::ReadFile;
 using testing_support::RunCommand;
-using testing_support::ScratchDir;
 using testing_support::WriteFile;
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 // The pieces of a transcript that a terminal would put on one line: split at
 // each carriage return and line feed, with the escape sequences removed.
@@ -46,22 +39,13 @@ std::vector<std::string> ScreenPieces(const std::string& transcript) {
   return pieces;
 }
 
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public console_testing::ProgramFixture {
  protected:
-  void SetUp() override {
-    const char* build = std::getenv("ONDRIX_BUILD_DIR");
-    ASSERT_NE(build, nullptr) << "ONDRIX_BUILD_DIR names the build directory";
-    program = std::string(build) + "/shell/ondrix";
-    ASSERT_TRUE(Exists(program)) << program;
-    ASSERT_EQ(::mkdir((home.path() + "/work").c_str(), 0700), 0);
-    work = home.path() + "/work/";
-  }
   // Plays `steps` (see pty_session.py) with the program at a terminal of
   // `columns`; fills `transcript` and `out` (its standard output).
   void Session(int columns, const std::string& args, const std::string& steps) {
     std::string outFile = home.path() + "/stdout", transcriptFile = home.path() + "/transcript";
-    std::string command = "cd " + Quote(work) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME=" +
-                          Quote(home.path()) + " python3 " + Quote(ONDRIX_PTY_SESSION) + " " +
+    std::string command = InWork() + "python3 " + Quote(ONDRIX_PTY_SESSION) + " " +
                           std::to_string(columns) + " " + Quote(outFile) + " " + Quote(transcriptFile) + " " +
                           Quote(program) + " " + args;
     RunCommand(command, steps, &exitCode);
@@ -69,10 +53,6 @@ class TerminalTest : public ::testing::Test {
     out = ReadFile(outFile);
   }
 
-  ScratchDir home;
-  std::string work;
-  std::string program;
-  int exitCode = -1;
   std::string transcript;
   std::string out;
 };
