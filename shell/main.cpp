@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "platform/hosts/console/console_host.h"
-#include "platform/msgbox.h"
 #include "resources/resource_ids.h"
 #include "shell/shell.h"
 #ifdef ONDRIX_HAVE_QT
@@ -102,8 +101,5 @@ int main(int argc, char** argv) {
   int exitCode = WinMain(instance, nullptr, commandLine.data(), SW_SHOWNORMAL);
   platform::SetHost(nullptr);
   host.reset();  // the host tidies its terminal before the program ends
-  // Every message the application shows reports a job that failed or did
-  // nothing: a script reads that from the status.
-  if (exitCode == 0 && platform::MessageBoxesShown() > 0) exitCode = 1;
   return exitCode;
 }

@@ -30,6 +30,7 @@ struct ConsoleCase {
   std::vector<std::string> onStdout;
   std::vector<std::string> onStderr;
   std::string unreadAfter = "";
+  int status = 0;  // WinMain's result: 1 after a message
 };
 // Cases are named by their name alone in test output.
 void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.name; }
@@ -45,7 +46,7 @@ TEST_P(ConsoleScenarioTest, Runs) {
   WriteFile(Path("photo.jpg"), RandomBytes(5000, 4));
   ::mkdir(Path("out").c_str(), 0700);
   Drive(c.input, c.commandLine, c.interactive);
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(exitCode, c.status);
   EXPECT_TRUE(platform::TopLevelWindows().empty());
   if (c.settingsAfter) EXPECT_EQ(Settings(), c.settingsAfter);
   else EXPECT_FALSE(Exists(SettingsPath()));
@@ -90,9 +91,9 @@ std::vector<ConsoleCase> Cases() {
       {"EncodeAsEndOfInputCancelsAndTheJobGoesOn", nullptr, "photo.jpg", "", false, nullptr, {"photo.B64"}, {},
        {}},
       {"MessageBoxOnStandardErrorReadsNothingFromAScript", nullptr, "prose.txt", "auto close\n", false,
-       "[Options]\nautoclose=1\n", {}, {}, {"No Data to Decode"}},
+       "[Options]\nautoclose=1\n", {}, {}, {"No Data to Decode"}, "", 1},
       {"MessageBoxOnATerminalWaitsForItsAnswer", nullptr, "prose.txt", "c\nauto close\n", true,
-       "[Options]\nautoclose=1\n", {}, {}, {"No Data to Decode", "[Enter: OK, c: Cancel]"}},
+       "[Options]\nautoclose=1\n", {}, {}, {"No Data to Decode", "[Enter: OK, c: Cancel]"}, "", 1},
       {"AboutBoxPrintsItsTextsAndCloses", nullptr, "", "about ondrix\nauto decode\n", false,
        "[Options]\nautodecode=1\n", {}, {}, {"== ABOUT Ondrix ==", "Ondrix Version 1.5", "Auto Decode: on"}},
       {"HelpPrintsTheHelpFilesPath", nullptr, "", "ondrix help\n", false, nullptr, {}, {},
