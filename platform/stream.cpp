@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/host.h"
+
 namespace platform {
 
 namespace {
@@ -242,6 +244,7 @@ bool StreamClose(Stream* s) {
     ok = StreamFlush(s);
     if (ok) ok = SafeWriteCommit(&s->output);
     else SafeWriteCancel(&s->output);
+    if (ok && CurrentHost() != nullptr) CurrentHost()->OutputInPlace(SafeWriteTarget(s->output));
   } else {
     ok = !s->failed;
     ::close(s->fd);

@@ -386,6 +386,28 @@ TEST_F(StreamTest, AnOutputNamingTheInputIsRefusedByItsIdentity) {
   platform::StreamClose(in);
 }
 
+// The host learns of each output the moment it stands complete under its
+// name, by its absolute path, and of nothing else: not of a dropped output or
+// one that could not be opened, not of the settings file.
+class InPlaceRecorder : public platform::ScriptedHost {
+ public:
+  void OutputInPlace(const std::string& path) override { inPlace.push_back(path); }
+  std::vector<std::string> inPlace;
+};
+
+TEST_F(StreamTest, TheHostIsToldOfEachOutputPutInPlace) {
+  InPlaceRecorder recorder;  // the current host while it lives
+  for (const char* name : {"written.bin", "dropped.bin", "gone/unopened.bin", "relative.bin"}) {
+    Stream* s = platform::StreamOpen(std::string(name) == "relative.bin" ? name : Path(name).c_str(), "wb");
+    if (s == nullptr) continue;
+    platform::StreamPuts(s, "bytes");
+    if (std::string(name) == "dropped.bin") platform::StreamDiscard(s);
+    else platform::StreamClose(s);
+  }
+  EXPECT_TRUE(WritePrivateProfileString("Options", "autoclose", "1", Path("ondrix.ini").c_str()));
+  EXPECT_EQ(recorder.inPlace, (std::vector<std::string>{Path("written.bin"), Path("relative.bin")}));
+}
+
 // A bare output name is created in the current directory of the moment the
 // stream opens, even when a dialog changes the directory meanwhile.
 TEST_F(StreamTest, ARelativeTargetStaysWhereItWasOpened) {
