@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   host.pollInterval = std::chrono::milliseconds(4);
   appState.encOutputDirEmpty = 1;
   appState.autoDecode = 1;
-  CopyText(appState.decOutputDir, outDir.c_str(), kDirSize);
+  CopyText(appState.decOutputDir, outDir.c_str(), kPathSize);
 
   Clock::time_point start = Clock::now();
   bool encodedOk = EncodeFile(input.c_str());

@@ -5,11 +5,11 @@
 #include "decoder/decoder.h"
 #include "decoder/job_endings.h"
 #include "resources/resource_ids.h"
+#include "core/bar.h"
 #include "core/helpers.h"
 
 namespace {
 
-constexpr std::uint32_t kBarDivisor = 302;  // the bar is full a little before the end
 constexpr int kSignatureLines = 48;
 
 // The directory an output goes to, with its trailing separator: the setting
@@ -66,7 +66,8 @@ void ReadFailed() { GiveUpInput(IDS_CANT_READ_INPUT, appState.currentFile); }
 
 // Decodes the body into `outputPath` and ends the part as the body ended.
 void WriteBody(const std::string& outputPath, const PathParts& input) {
-  Stream* out = platform::StreamOpen(outputPath.c_str(), "wb");
+  // A path too long for the platform is refused whole, never cut.
+  Stream* out = outputPath.size() < kPathSize ? platform::StreamOpen(outputPath.c_str(), "wb") : nullptr;
   if (out == nullptr) {
     GiveUpInput(IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
     return;
@@ -89,7 +90,7 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
     GiveUpInput(IDS_CANT_WRITE_OUTPUT, outputPath.c_str());
     return;
   }
-  appState.progressSteps = 296;
+  appState.progressSteps = kBarSteps;
   InvalidateRect(appState.hMainWnd, nullptr, TRUE);
   if (appState.inputDone) {
     FinishInput();
@@ -99,6 +100,14 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
 }
 
 }  // namespace
+
+bool TakeDecodeInput(const char* path) {
+  if (CopyWhole(appState.currentFile, path, kPathSize)) return true;
+  appState.currentFile[0] = 0;
+  ShowDecodeMessage(IDS_CANT_OPEN_INPUT, path);
+  appState.inputDone = 1;
+  return false;
+}
 
 void StartDecodePart() {
   if (appState.inputOpen == 0) {
@@ -114,7 +123,9 @@ void StartDecodePart() {
     appState.inputOpen = 1;
     appState.jobBusy = 1;
     appState.nameSearchDone = 0;
-    CopyText(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize);
+    // One that does not fit is not compared; `currentFile` still is.
+    if (!CopyWhole(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize))
+      appState.decodeInPath[0] = 0;
   }
   DecodeNextPart();
 }

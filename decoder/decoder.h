@@ -3,6 +3,12 @@
 
 #include <string>
 
+// `currentFile` := `path`, the input of the shell's decode loop. A path too
+// long for it is refused as an input that cannot be opened (cut short, it
+// would name another file): the message, `currentFile` emptied and the input
+// done. False then.
+bool TakeDecodeInput(const char* path);
+
 // One step of the shell's decode loop (called while `inputDone` is 0): opens
 // `currentFile` on its first call, then decodes one part.
 void StartDecodePart();

@@ -4,11 +4,10 @@
 
 #include "encoder/encode_parts.h"
 #include "encoder/encoder.h"
+#include "core/bar.h"
 #include "core/helpers.h"
 
 namespace {
-
-constexpr std::int64_t kBarDivisor = 302;  // the bar is full a little before the end
 
 // The encoder's messages are its own fixed texts, not the string table's.
 void ShowEncodeMessage(const char* text, const std::string& caption) {
@@ -66,6 +65,8 @@ bool EncodeFile(const char* path) {
   appState.progressSteps = 0;
   appState.jobBusy = 1;
   std::string inputPath = path;
+  // Paths are held whole: one cut short would name another file.
+  if (inputPath.size() >= kPathSize) return GiveUp("Can't Open Input File", inputPath);
   std::int64_t inputSize = platform::FileLength(path);
   appState.encodeIn = platform::StreamOpen(path, "rb");
   if (appState.encodeIn == nullptr) return GiveUp("Can't Open Input File", inputPath);
@@ -78,7 +79,7 @@ bool EncodeFile(const char* path) {
   std::string fileName = std::string(input.name) + input.ext;
   std::string outputPath = DefaultOutputPath(input);
   // Only the dialog's start: the flag and the settings file stay as they are.
-  if (appState.encOutputDir[0] == 0) CopyText(appState.encOutputDir, platform::CurrentDirectory().c_str(), kDirSize);
+  if (appState.encOutputDir[0] == 0) CopyWhole(appState.encOutputDir, platform::CurrentDirectory().c_str(), kPathSize);
 
   if (!AskEncodeOutput(input.name, outputPath)) {
     platform::StreamClose(appState.encodeIn);
@@ -88,7 +89,7 @@ bool EncodeFile(const char* path) {
   // renamed), but the rename would put the encoded text in its place.
   if (platform::SameFile(absoluteInput.c_str(), outputPath.c_str()))
     return GiveUp("Can't Overwrite Input File", outputPath);
-  appState.encodeOut = platform::StreamOpen(outputPath.c_str(), "w");
+  appState.encodeOut = outputPath.size() < kPathSize ? platform::StreamOpen(outputPath.c_str(), "w") : nullptr;
   if (appState.encodeOut == nullptr) return GiveUp("Can't Open Output File", outputPath);
 
   appState.stepCounter = 0;

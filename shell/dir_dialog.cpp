@@ -5,8 +5,9 @@
 
 namespace {
 
-// The dialog writes at most 159 characters of a field.
-constexpr int kFieldSize = 160;
+// A field is read whole; one byte more than a path shows a text that does
+// not fit, which SaveDirectoryPair then refuses rather than cuts.
+constexpr int kFieldSize = kPathSize + 1;
 
 BOOL OnInitDirDialog(HWND dialog) {
   bool decoding = appState.dirDialogMode != DIR_MODE_ENCODING;

@@ -17,8 +17,13 @@ OptionEntry EntryOf(OptionId option) {
   return {&appState.autoDecode, "autodecode"};
 }
 
+// A value too long for a path (only a hand-edited file holds one) is read as
+// no setting: cut short it would name another directory.
 void LoadDirectory(const char* key, char* dir) {
-  GetPrivateProfileString(kDirectories, key, "", dir, kDirSize, kSettingsFile);
+  char value[kPathSize + 1];
+  int n = GetPrivateProfileString(kDirectories, key, "", value, sizeof value, kSettingsFile);
+  if (n >= kPathSize) value[0] = 0;
+  CopyWhole(dir, value, kPathSize);
 }
 
 }  // namespace
@@ -55,9 +60,9 @@ void SaveDirectoryPair(WORD direction, const char* inputDir, const char* outputD
   bool decoding = direction != DIR_MODE_ENCODING;
   char* input = decoding ? appState.decInputDir : appState.encInputDir;
   char* output = decoding ? appState.decOutputDir : appState.encOutputDir;
-  CopyText(input, inputDir, kDirSize);
+  CopyWhole(input, inputDir, kPathSize);
   WritePrivateProfileString(kDirectories, decoding ? "dinputdir" : "einputdir", input, kSettingsFile);
-  CopyText(output, outputDir, kDirSize);
+  CopyWhole(output, outputDir, kPathSize);
   WritePrivateProfileString(kDirectories, decoding ? "doutputdir" : "eoutputdir", output, kSettingsFile);
 }
 

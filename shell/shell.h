@@ -33,7 +33,7 @@ void ResetJobState(HWND hwnd);
 void DecodeCurrentFile();
 // Fills an empty directory text, in memory, with the current directory.
 void FillWithCurrentDirectory(char* dir);
-// `dir` := the directory of `path` (DirectoryOfPath), cut to a directory text.
+// `dir` := the directory of `path` (DirectoryOfPath), held whole.
 void RememberDirectoryOf(char* dir, const char* path);
 
 // ---- Settings (settings.cpp) ----
@@ -50,6 +50,7 @@ void WriteOption(OptionId option, WORD value);
 // left alone and nothing is written.
 void ToggleOption(OptionId option);
 // Stores the direction's input and output directory as given, and writes them.
+// A text too long for a path leaves its directory as it was.
 void SaveDirectoryPair(WORD direction, const char* inputDir, const char* outputDir);
 // Each of the four flags := its directory text is empty.
 void RefreshDirectoryFlags();

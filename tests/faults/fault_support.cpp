@@ -95,12 +95,12 @@ bool FaultTest::Encode(const std::string& path) {
 }
 
 void FaultTest::DecodeInto(const std::string& path) {
-  CopyText(appState.decOutputDir, path.c_str(), kDirSize);
+  CopyText(appState.decOutputDir, path.c_str(), kPathSize);
   appState.decOutputDirEmpty = 0;
 }
 
 void FaultTest::EncodeInto(const std::string& path) {
-  CopyText(appState.encOutputDir, path.c_str(), kDirSize);
+  CopyText(appState.encOutputDir, path.c_str(), kPathSize);
   appState.encOutputDirEmpty = 0;
 }
 
