@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bar.h"
 #include "platform/api.h"
 #include "core/helpers.h"
 #include "tests/support/test_support.h"
@@ -205,9 +206,9 @@ TEST_F(ProgressTest, BarStepsWhenTheCounterEqualsBytesPerStep) {
   EXPECT_EQ(s.erasedPaints, 0);  // the bar only grows: painted over the old one
 
   // Full: the width stays, the window is still asked to repaint.
-  appState.progressSteps = 296;
+  appState.progressSteps = kBarSteps;
   Advance(3);
-  EXPECT_EQ(appState.progressSteps, 296);
+  EXPECT_EQ(appState.progressSteps, kBarSteps);
   EXPECT_EQ(Repaint().paints, 1);
 
   // A test for equality: a counter already past bytesPerStep does not step.

@@ -2,6 +2,7 @@
 // screen and on disk.
 #include <filesystem>
 
+#include "core/bar.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
 #include "tests/decoder/decoder_test_support.h"
@@ -37,7 +38,7 @@ TEST_F(DecodeJobTest, EncodedFileDecodesToItsBytesAndAutoCloseEndsTheApplication
   EXPECT_EQ(Listing(), (Strings{"photo.gif"}));
   EXPECT_TRUE(host->messageBoxes.empty());
   ExpectInputClosed();
-  EXPECT_EQ(appState.progressSteps, 296);
+  EXPECT_EQ(appState.progressSteps, kBarSteps);
   EXPECT_EQ(host->titles, (Strings{"decoding LETTER.TXT"}));
   ExpectWindowEnded(true);
 }
@@ -184,7 +185,7 @@ TEST_F(DecodeJobTest, SaveAsCancelledOnTheSecondPartKeepsTheFirstAndGivesUp) {
   EXPECT_EQ(BoxTexts(), (Strings{"Save Operation Cancelled"}));
   EXPECT_EQ(BoxCaptions(), (Strings{"quarterl.pdf"}));
   ExpectInputClosed();
-  EXPECT_EQ(appState.progressSteps, 296);  // from the first part; painted empty once done
+  EXPECT_EQ(appState.progressSteps, kBarSteps);  // from the first part; painted empty once done
   EXPECT_EQ(host->titles, (Strings{"decoding thunderbird.eml", "Ondrix"}));
   EXPECT_EQ(Read("photo.png"), Fixture("photo.png"));
   EXPECT_EQ(Listing(), (Strings{"photo.png"}));
