@@ -333,7 +333,7 @@ std::vector<Scenario> Scenarios() {
        }},
       {"DroppedPathIsTakenWhole", "",
        [](ShellTest& t) {
-         // Longer than the 191 characters of the original drop buffer.
+         // Far longer than a file name, through several long directories.
          std::string deep = t.dir->path();
          while (deep.size() < 300) {
            deep += "/a-directory-with-a-rather-long-name";
