@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The Directories dialog: the default input and output directory of one
 // direction, shown from memory and stored in the settings file on OK.
 #include "resources/resource_ids.h"
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 namespace {
 

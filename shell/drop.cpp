@@ -4,7 +4,7 @@
 
 #include "decoder/decoder.h"
 #include "encoder/encoder.h"
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 void OnDropFiles(HWND hwnd, HDROP drop) {
   if (appState.jobBusy == 1) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "decoder/decoder.h"
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 void ResetJobState(HWND hwnd) {
   appState.bytesPerStep = 0;

@@ -4,7 +4,7 @@
 #include "decoder/decoder.h"
 #include "encoder/encoder.h"
 #include "resources/resource_ids.h"
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The settings file "ondrix.ini": read once at start-up, written back by the
 // option toggles and the Directories dialog as each one acts.
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 namespace {
 
@@ -26,6 +26,12 @@ void LoadDirectory(const char* key, char* dir) {
   CopyWhole(dir, value, kPathSize);
 }
 
+// Writes "1" or "0" under the option's key in [Options]. A failed write is
+// not reported: the in-memory value already changed.
+void WriteOption(OptionId option, WORD value) {
+  WritePrivateProfileString(kOptions, EntryOf(option).key, value ? "1" : "0", kSettingsFile);
+}
+
 }  // namespace
 
 void LoadSettings() {
@@ -38,11 +44,6 @@ void LoadSettings() {
   LoadDirectory("einputdir", appState.encInputDir);
   LoadDirectory("eoutputdir", appState.encOutputDir);
   RefreshDirectoryFlags();
-}
-
-void WriteOption(OptionId option, WORD value) {
-  // A failed write is not reported: the in-memory value already changed.
-  WritePrivateProfileString(kOptions, EntryOf(option).key, value ? "1" : "0", kSettingsFile);
 }
 
 void ToggleOption(OptionId option) {

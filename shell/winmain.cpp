@@ -3,7 +3,7 @@
 #include "core/bar.h"
 #include "decoder/decoder.h"
 #include "encoder/encoder.h"
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/api.h"
 #include "platform/host.h"
 #include "resources/resource_ids.h"
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 #include "tests/support/test_support.h"
 
 namespace shell_testing {
