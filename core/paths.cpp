@@ -65,14 +65,6 @@ bool IsEncodedFileName(const char* path) {
   return std::strcmp(lower, ".txt") == 0 || std::strcmp(lower, ".b64") == 0 || std::strcmp(lower, ".enc") == 0;
 }
 
-void CopyText(char* dst, const char* src, std::size_t size) {
-  if (size == 0) return;
-  std::size_t n = src ? std::strlen(src) : 0;
-  if (n > size - 1) n = size - 1;
-  if (n > 0) std::memmove(dst, src, n);
-  dst[n] = 0;
-}
-
 bool CopyWhole(char* dst, const char* src, std::size_t size) {
   std::size_t n = src ? std::strlen(src) : 0;
   if (n >= size) return false;

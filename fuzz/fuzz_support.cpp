@@ -153,7 +153,7 @@ int RunDecodeJob(const std::string& path, std::size_t maxCalls) {
   appState.bytesPerStep = appState.stepCounter = 0;
   appState.inputDone = appState.inputOpen = appState.partEnded = 0;
   appState.progressSteps = 0;
-  CopyText(appState.currentFile, path.c_str(), kPathSize);
+  CopyWhole(appState.currentFile, path.c_str(), kPathSize);
   std::size_t calls = 0;
   while (appState.inputDone == 0) {
     StartDecodePart();

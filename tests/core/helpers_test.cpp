@@ -285,16 +285,18 @@ TEST_F(ProgressTest, TitleShowsTheJobThenTheApplicationAgain) {
   EXPECT_EQ(std::strlen(appState.titleText), static_cast<std::size_t>(kTitleSize - 1));
 }
 
-TEST(CopyText, CutsToTheBufferAndAlwaysTerminates) {
+TEST(CopyWhole, CopiesWhatFitsWholeAndLeavesTheBufferOtherwise) {
   char buffer[6];
-  CopyText(buffer, "abc", sizeof buffer);
+  EXPECT_TRUE(CopyWhole(buffer, "abc", sizeof buffer));
   EXPECT_STREQ(buffer, "abc");
-  CopyText(buffer, "abcdefgh", sizeof buffer);
+  EXPECT_TRUE(CopyWhole(buffer, "abcde", sizeof buffer));  // exactly fits with its NUL
   EXPECT_STREQ(buffer, "abcde");
-  CopyText(buffer, nullptr, sizeof buffer);
+  EXPECT_FALSE(CopyWhole(buffer, "abcdef", sizeof buffer));  // never cut
+  EXPECT_STREQ(buffer, "abcde");
+  EXPECT_TRUE(CopyWhole(buffer, nullptr, sizeof buffer));
   EXPECT_STREQ(buffer, "");
   buffer[0] = 'z';
-  CopyText(buffer, "abc", 0);  // no room at all: nothing written
+  EXPECT_FALSE(CopyWhole(buffer, "", 0));  // no room at all: nothing written
   EXPECT_EQ(buffer[0], 'z');
 }
 

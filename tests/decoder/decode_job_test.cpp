@@ -120,7 +120,7 @@ TEST_F(DecodeJobTest, OutputDirectorySettingWithOrWithoutItsSeparator) {
   for (const std::string& setting : {out.path(), out.path() + "/"}) {
     SCOPED_TRACE(setting);
     std::string input = Put("scan.b64", Fixture("scan.b64"));
-    CopyText(appState.decOutputDir, setting.c_str(), kPathSize);
+    CopyWhole(appState.decOutputDir, setting.c_str(), kPathSize);
     appState.decOutputDirEmpty = 0;
     RunJob(input);
     EXPECT_EQ(testing_support::ReadFile(out / "scan.jpg"), jpeg);
@@ -195,7 +195,7 @@ TEST_F(DecodeJobTest, SaveAsCancelledOnTheSecondPartKeepsTheFirstAndGivesUp) {
 TEST_F(DecodeJobTest, OutputThatCannotBeOpenedGivesUpTheInput) {
   appState.autoClose = 1;
   std::string missing = *dir / "no such dir";
-  CopyText(appState.decOutputDir, missing.c_str(), kPathSize);
+  CopyWhole(appState.decOutputDir, missing.c_str(), kPathSize);
   appState.decOutputDirEmpty = 0;
   std::string input = Put("LETTER.TXT", EncodedFile("photo.gif", "image/gif", "GIF87a") + "--next\r\n" +
                                             EncodedFile("other.gif", "image/gif", "GIF87a"));

@@ -104,7 +104,7 @@ int DecodeTest::RunJob(const std::string& path) {
   appState.bytesPerStep = appState.stepCounter = 0;
   appState.inputDone = appState.inputOpen = appState.partEnded = 0;
   appState.progressSteps = 0;
-  CopyText(appState.currentFile, path.c_str(), kPathSize);
+  CopyWhole(appState.currentFile, path.c_str(), kPathSize);
   int calls = 0;
   while (appState.inputDone == 0 && calls < 1000000) {
     StartDecodePart();

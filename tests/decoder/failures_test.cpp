@@ -101,7 +101,7 @@ TEST_F(DecodeFailureTest, ReadErrorWhileSearchingTheNextPart) {
   while (filler.size() < 400000) filler += "Text of the letter between its two attachments, line after line.\r\n";
   std::string input = Put("LETTER.TXT", EncodedFile("a.bin", "application/octet-stream", "first") + "--b\r\n" +
                                             filler + EncodedFile("b.bin", "application/octet-stream", "second"));
-  CopyText(appState.currentFile, input.c_str(), kPathSize);
+  CopyWhole(appState.currentFile, input.c_str(), kPathSize);
   StartDecodePart();
   ASSERT_EQ(appState.inputOpen, 1);
   EXPECT_EQ(Read("a.bin"), "first");

@@ -24,7 +24,7 @@ class DecodeRoundTripTest : public DecodeTest {
     ASSERT_TRUE(testing_support::Exists(encoded));
 
     appState.autoDecode = autoDecode ? 1 : 0;
-    CopyText(appState.decOutputDir, outDir.c_str(), kPathSize);
+    CopyWhole(appState.decOutputDir, outDir.c_str(), kPathSize);
     appState.decOutputDirEmpty = outDir.empty() ? 1 : 0;
     std::string where = outDir.empty() ? dir->path() : outDir;
     std::size_t dialogs = host->fileDialogs.size();
