@@ -113,18 +113,6 @@ int DecodeTest::RunJob(const std::string& path) {
   return calls;
 }
 
-std::vector<std::string> DecodeTest::BoxTexts() const {
-  std::vector<std::string> texts;
-  for (const auto& b : host->messageBoxes) texts.push_back(b.text);
-  return texts;
-}
-
-std::vector<std::string> DecodeTest::BoxCaptions() const {
-  std::vector<std::string> captions;
-  for (const auto& b : host->messageBoxes) captions.push_back(b.caption);
-  return captions;
-}
-
 // The plain loop of the body stream, one call per character, against which
 // the decoder's own loop is checked on inputs of every kind.
 void ReferenceBody() {

@@ -42,11 +42,7 @@ class DecodeTest : public testing_support::AppTest {
   // Runs the shell's loop over `path`: StartDecodePart while `inputDone` is 0.
   // Gives the number of calls.
   int RunJob(const std::string& path);
-  // The names in the current (output) directory.
-  std::vector<std::string> Listing() const { return testing_support::ListDir(dir->path()); }
   std::string Read(const std::string& name) const { return testing_support::ReadFile(*dir / name); }
-  std::vector<std::string> BoxTexts() const;
-  std::vector<std::string> BoxCaptions() const;
 
   HWND window = nullptr;
   // Inputs live apart from the current directory, where bare names go.

@@ -104,18 +104,6 @@ void FaultTest::EncodeInto(const std::string& path) {
   appState.encOutputDirEmpty = 0;
 }
 
-std::vector<std::string> FaultTest::Captions() const {
-  std::vector<std::string> captions;
-  for (const auto& box : host->messageBoxes) captions.push_back(box.caption);
-  return captions;
-}
-
-std::vector<std::string> FaultTest::Texts() const {
-  std::vector<std::string> texts;
-  for (const auto& box : host->messageBoxes) texts.push_back(box.text);
-  return texts;
-}
-
 void FaultTest::ClearRecord() {
   host->messageBoxes.clear();
   host->fileDialogs.clear();

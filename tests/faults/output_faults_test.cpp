@@ -83,8 +83,8 @@ TEST_P(OutputFaultTest, ShowsTheOutputPathKeepsWhatWasThereAndGoesOn) {
     RunJob(c.job, input);
   }
 
-  EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
-  EXPECT_EQ(Captions(), std::vector<std::string>{target});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
+  EXPECT_EQ(BoxCaptions(), std::vector<std::string>{target});
   switch (c.fault) {
     case Fault::kDiskFull:
       EXPECT_EQ(ReadFile(target), "precious");
@@ -106,7 +106,7 @@ TEST_P(OutputFaultTest, ShowsTheOutputPathKeepsWhatWasThereAndGoesOn) {
   std::string good = RandomBytes(5000, 2);
   std::string goodName;
   RunJob(c.job, Input(c.job, "good", good, &goodName));
-  EXPECT_EQ(Texts(), std::vector<std::string>{});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
   std::string written = ReadFile(out + "/" + goodName);
   std::string expected = Written(c.job, good);
   ASSERT_GE(written.size(), expected.size());
@@ -132,8 +132,8 @@ TEST_F(FaultTest, ProgramGoesOnAfterAnOutputItCannotWrite) {
   });
   Drop({Path("second.txt")});
   EXPECT_EQ(Run(Path("first.txt")), 0);
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to Open Output File"});
-  EXPECT_EQ(Captions(), std::vector<std::string>{Path("gone") + "/a.bin"});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unable to Open Output File"});
+  EXPECT_EQ(BoxCaptions(), std::vector<std::string>{Path("gone") + "/a.bin"});
   EXPECT_EQ(ListDir(out), std::vector<std::string>{"b.bin"});
   EXPECT_EQ(ReadFile(out + "/b.bin"), "second");
 }

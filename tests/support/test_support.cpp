@@ -103,6 +103,18 @@ LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 }  // namespace
 
+std::vector<std::string> AppTest::BoxTexts() const {
+  std::vector<std::string> texts;
+  for (const auto& box : host->messageBoxes) texts.push_back(box.text);
+  return texts;
+}
+
+std::vector<std::string> AppTest::BoxCaptions() const {
+  std::vector<std::string> captions;
+  for (const auto& box : host->messageBoxes) captions.push_back(box.caption);
+  return captions;
+}
+
 HWND AppTest::MakeMainWindow(WNDPROC_T proc) {
   WNDCLASS wc{};
   wc.lpfnWndProc = proc ? proc : PlainProc;

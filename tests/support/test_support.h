@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/hosts/scripted/scripted_host.h"
 
@@ -38,6 +39,13 @@ std::string RunCommand(const std::string& command, const std::string& input, int
 // the state of start-up (every field 0), a clean layer with the resources
 // registered, a scripted host, and the current directory in a scratch dir.
 class AppTest : public ::testing::Test {
+ public:
+  // The names in the scratch directory, which is the current directory.
+  std::vector<std::string> Listing() const { return ListDir(dir->path()); }
+  // The texts and the captions of the message boxes shown so far, in order.
+  std::vector<std::string> BoxTexts() const;
+  std::vector<std::string> BoxCaptions() const;
+
  protected:
   void SetUp() override;
   void TearDown() override;
