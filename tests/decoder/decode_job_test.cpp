@@ -14,14 +14,6 @@ using Strings = std::vector<std::string>;
 
 class DecodeJobTest : public DecodeTest {
  protected:
-  // The state every finished input leaves.
-  void ExpectInputClosed() {
-    EXPECT_EQ(appState.inputDone, 1);
-    EXPECT_EQ(appState.inputOpen, 0);
-    EXPECT_EQ(appState.jobBusy, 0);
-    EXPECT_EQ(appState.decodeIn, nullptr);
-    EXPECT_EQ(appState.decodeOut, nullptr);
-  }
   void ExpectWindowEnded(bool ended) {
     EXPECT_EQ(IsWindow(window) == FALSE, ended);
     EXPECT_EQ(QuitPosted(), ended);

@@ -48,11 +48,7 @@ void BreakInput(const std::string& anyDirectory) {
 class DecodeFailureTest : public DecodeTest {
  protected:
   void ExpectGivenUp() {
-    EXPECT_EQ(appState.inputDone, 1);
-    EXPECT_EQ(appState.inputOpen, 0);
-    EXPECT_EQ(appState.jobBusy, 0);
-    EXPECT_EQ(appState.decodeIn, nullptr);
-    EXPECT_EQ(appState.decodeOut, nullptr);
+    ExpectInputClosed();
     EXPECT_TRUE(IsWindow(window));  // Auto Close does not end the application
     EXPECT_FALSE(QuitPosted());
     EXPECT_EQ(host->titles.empty() ? std::string("Ondrix") : host->titles.back(), "Ondrix");
