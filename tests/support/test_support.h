@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/hosts/scripted/scripted_host.h"
+#include "platform/testing.h"
 
 namespace testing_support {
 
