@@ -15,6 +15,7 @@
 #include "platform/api.h"
 #include "platform/testing.h"
 #include "resources/resource_ids.h"
+#include "core/bar.h"
 #include "core/helpers.h"
 
 namespace fuzzing {
@@ -39,7 +40,8 @@ void MakeMainWindow() {
   wc.lpszClassName = "B64WIN";
   RegisterClass(&wc);
   appState.hMainWnd = CreateWindow("B64WIN", "Ondrix", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, 301, 94, nullptr, nullptr, appState.hInstance, nullptr);
+                                   CW_USEDEFAULT, kWindowWidth, kWindowHeight, nullptr, nullptr, appState.hInstance,
+                                   nullptr);
   ShowWindow(appState.hMainWnd, SW_SHOWNORMAL);
 }
 

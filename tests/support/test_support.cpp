@@ -14,6 +14,7 @@
 #include "platform/testing.h"
 #include "resources/resource_ids.h"
 #include "core/appstate.h"
+#include "core/bar.h"
 
 namespace testing_support {
 
@@ -124,7 +125,7 @@ HWND AppTest::MakeMainWindow(WNDPROC_T proc) {
   wc.lpszClassName = "B64WIN";
   RegisterClass(&wc);
   HWND h = CreateWindow("B64WIN", "Ondrix", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
-                        CW_USEDEFAULT, CW_USEDEFAULT, 301, 94, nullptr, nullptr, appState.hInstance, nullptr);
+                        CW_USEDEFAULT, CW_USEDEFAULT, kWindowWidth, kWindowHeight, nullptr, nullptr, appState.hInstance, nullptr);
   appState.hMainWnd = h;
   ShowWindow(h, SW_SHOWNORMAL);
   return h;

@@ -50,7 +50,7 @@ class AppTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Registers a main window like the program's (class "B64WIN", 301 x 94)
+  // Registers a main window like the program's (class "B64WIN", of its size)
   // with a window procedure that handles nothing, unless `proc` is given.
   HWND MakeMainWindow(WNDPROC_T proc = nullptr);
 
