@@ -102,6 +102,41 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
 
 // One part of the open input: its name or signature, its output path, then
 // its body.
+void DecodeNextPart();
+
+}  // namespace
+
+bool TakeDecodeInput(const char* path) {
+  if (CopyWhole(appState.currentFile, path, kPathSize)) return true;
+  appState.currentFile[0] = 0;
+  ShowDecodeMessage(IDS_CANT_OPEN_INPUT, path);
+  appState.inputDone = 1;
+  return false;
+}
+
+void StartDecodePart() {
+  if (appState.inputOpen == 0) {
+    std::int64_t length = platform::FileLength(appState.currentFile);
+    Stream* in = length >= 0 ? platform::StreamOpen(appState.currentFile, "rb") : nullptr;
+    if (in == nullptr) {
+      ShowDecodeMessage(IDS_CANT_OPEN_INPUT, appState.currentFile);
+      appState.inputDone = 1;
+      return;
+    }
+    appState.bytesPerStep = static_cast<std::uint32_t>(static_cast<std::uint64_t>(length) / kBarDivisor);
+    appState.decodeIn = in;
+    appState.inputOpen = 1;
+    appState.jobBusy = 1;
+    appState.nameSearchDone = 0;
+    // One that does not fit is not compared; `currentFile` still is.
+    if (!CopyWhole(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize))
+      appState.decodeInPath[0] = 0;
+  }
+  DecodeNextPart();
+}
+
+namespace {
+
 void DecodeNextPart() {
   appState.linesScanned = 0;
   appState.detectedType = 0;
@@ -147,32 +182,3 @@ void DecodeNextPart() {
 }
 
 }  // namespace
-
-bool TakeDecodeInput(const char* path) {
-  if (CopyWhole(appState.currentFile, path, kPathSize)) return true;
-  appState.currentFile[0] = 0;
-  ShowDecodeMessage(IDS_CANT_OPEN_INPUT, path);
-  appState.inputDone = 1;
-  return false;
-}
-
-void StartDecodePart() {
-  if (appState.inputOpen == 0) {
-    std::int64_t length = platform::FileLength(appState.currentFile);
-    Stream* in = length >= 0 ? platform::StreamOpen(appState.currentFile, "rb") : nullptr;
-    if (in == nullptr) {
-      ShowDecodeMessage(IDS_CANT_OPEN_INPUT, appState.currentFile);
-      appState.inputDone = 1;
-      return;
-    }
-    appState.bytesPerStep = static_cast<std::uint32_t>(static_cast<std::uint64_t>(length) / kBarDivisor);
-    appState.decodeIn = in;
-    appState.inputOpen = 1;
-    appState.jobBusy = 1;
-    appState.nameSearchDone = 0;
-    // One that does not fit is not compared; `currentFile` still is.
-    if (!CopyWhole(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize))
-      appState.decodeInPath[0] = 0;
-  }
-  DecodeNextPart();
-}
