@@ -106,5 +106,25 @@ const LongPathCase kLongPathCases[] = {
 INSTANTIATE_TEST_SUITE_P(Paths, LongPathTest, ::testing::ValuesIn(kLongPathCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// The Open dialog of Encode File checks only the directory, which may exist
+// while the whole path is over the limit: the job refuses the path with its
+// message instead of the dialog dropping it as if cancelled.
+TEST_F(FaultTest, OpenDialogPathOverTheLimitIsRefusedByTheEncodeJob) {
+  std::string deep = dir->path();
+  while (deep.size() < static_cast<std::size_t>(kPathSize) - 300) {
+    deep += "/" + std::string(200, 'd');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+  }
+  std::string path = deep + "/" + std::string(300, 'n');
+  ASSERT_GE(path.size(), static_cast<std::size_t>(kPathSize));
+  Command(IDM_ENCODE);
+  host->AnswerFileDialog(path);
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(host->fileDialogs.size(), 1u);  // the Open dialog only: no Encode As
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Can't Open Input File"});
+  EXPECT_EQ(BoxCaptions(), std::vector<std::string>{path});
+  ExpectIdle();
+}
+
 }  // namespace
 }  // namespace fault_testing
