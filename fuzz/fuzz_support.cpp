@@ -1,10 +1,8 @@
 #include "fuzz/fuzz_support.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "resources/resource_ids.h"
 #include "core/bar.h"
 #include "core/helpers.h"
+#include "tests/support/dir_names.h"
 
 namespace fuzzing {
 
@@ -102,18 +101,7 @@ std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> Names(const std::string& dir) { return testing_support::DirectoryNames(dir); }
 
 std::vector<std::string> Tree(const std::string& dir) {
   std::vector<std::string> out;
