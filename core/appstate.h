@@ -15,6 +15,10 @@ using platform::Stream;
 // 4095 bytes (PATH_MAX with its NUL), and a path cut shorter names another
 // file or directory. A longer path is refused, never cut.
 constexpr int kPathSize = 4096;
+// The buffer a file dialog hands its answer back in: more than a path, so
+// that the job sees, and refuses, an answer too long for it, where a smaller
+// buffer would make the dialog drop it as if cancelled.
+constexpr int kDialogPathSize = 8 * kPathSize;
 constexpr int kMessageSize = 128;  // a message loaded from the string table
 constexpr int kTitleSize = 9 + kPathSize;  // "encoding " or "decoding " and a whole file name
 constexpr int kLineSize = 80;      // a line read by ReadLine: 79 bytes and the NUL

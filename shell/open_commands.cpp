@@ -9,10 +9,6 @@
 namespace {
 
 constexpr int kFilterSize = 256;
-// The Open dialog hands back paths longer than a path buffer too, so that the
-// job refuses one that does not fit rather than the dialog dropping it as if
-// cancelled.
-constexpr int kAnswerSize = 8 * kPathSize;
 
 // Loads a filter list from the string table and turns each occurrence of its
 // last character, the separator, into a NUL. False when nothing loads.
@@ -26,9 +22,9 @@ bool PrepareFilter(UINT id, char* filter) {
 }
 
 // The Open dialog of both commands; true when a file was chosen into `path`
-// (kAnswerSize bytes).
+// (kDialogPathSize bytes).
 bool AskForInput(HWND hwnd, const char* filter, const char* initialDir, DWORD flags, char* path) {
-  char title[kAnswerSize];
+  char title[kDialogPathSize];
   path[0] = 0;
   title[0] = 0;
   OPENFILENAME ofn;
@@ -38,9 +34,9 @@ bool AskForInput(HWND hwnd, const char* filter, const char* initialDir, DWORD fl
   ofn.lpstrFilter = filter;
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = path;
-  ofn.nMaxFile = kAnswerSize;
+  ofn.nMaxFile = kDialogPathSize;
   ofn.lpstrFileTitle = title;  // filled by the dialog; nothing reads it
-  ofn.nMaxFileTitle = kAnswerSize;
+  ofn.nMaxFileTitle = kDialogPathSize;
   ofn.lpstrInitialDir = initialDir;
   ofn.Flags = flags;
   return GetOpenFileName(&ofn) != 0;
@@ -53,7 +49,7 @@ void EncodeCommand(HWND hwnd) {
   FillWithCurrentDirectory(appState.encInputDir);
   char filter[kFilterSize];
   if (!PrepareFilter(IDS_ENCODE_FILTER, filter)) return;
-  char path[kAnswerSize];
+  char path[kDialogPathSize];
   if (!AskForInput(hwnd, filter, appState.encInputDir, OFN_PATHMUSTEXIST, path)) return;
   EncodeFile(path);
   // The encode command remembers its directory after the job.
@@ -66,7 +62,7 @@ void DecodeCommand(HWND hwnd) {
   FillWithCurrentDirectory(appState.decInputDir);
   char filter[kFilterSize];
   if (!PrepareFilter(IDS_DECODE_FILTER, filter)) return;
-  char path[kAnswerSize];
+  char path[kDialogPathSize];
   if (!AskForInput(hwnd, filter, appState.decInputDir, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, path)) return;
   if (!TakeDecodeInput(path)) return;
   if (appState.decInputDirEmpty == 1) RememberDirectoryOf(appState.decInputDir, path);

@@ -126,5 +126,33 @@ TEST_F(FaultTest, OpenDialogPathOverTheLimitIsRefusedByTheEncodeJob) {
   ExpectIdle();
 }
 
+// The Save As and Encode As dialogs check only the directory, which may
+// exist while the path chosen is over the limit: the job refuses that output
+// with its message, as one it cannot open, and writes nothing anywhere else.
+TEST_F(FaultTest, OutputChosenOverTheLimitIsRefusedByTheJob) {
+  std::string deep = dir->path();
+  while (deep.size() < static_cast<std::size_t>(kPathSize) - 300) {
+    deep += "/" + std::string(200, 'd');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+  }
+  std::string chosen = deep + "/" + std::string(300, 'n');
+  ASSERT_GE(chosen.size(), static_cast<std::size_t>(kPathSize));
+  WriteFile(Path("mail.txt"), Mail({{"dots.png", RandomBytes(500, 6)}}));
+  WriteFile(Path("photo.jpg"), RandomBytes(500, 7));
+  appState.autoDecode = 0;
+
+  host->AnswerFileDialog(chosen);
+  Decode(Path("mail.txt"));
+  host->AnswerFileDialog(chosen);
+  EXPECT_FALSE(Encode(Path("photo.jpg")));
+
+  EXPECT_EQ(host->fileDialogs.size(), 2u);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Unable to Open Output File", "Can't Open Output File"}));
+  EXPECT_EQ(BoxCaptions(), (std::vector<std::string>{chosen, chosen}));
+  EXPECT_EQ(ListDir(deep).size(), 0u);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{std::string(200, 'd'), "mail.txt", "photo.jpg"}));
+  ExpectIdle();
+}
+
 }  // namespace
 }  // namespace fault_testing
