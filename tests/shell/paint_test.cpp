@@ -92,7 +92,7 @@ TEST_F(PaintTest, FinishedInputShowsOnlyTheFrame) {
 }
 
 TEST_F(PaintTest, BarGrowsDuringAJobAndIsEmptyOnceItsInputIsDone) {
-  // 302 * 400 bytes: one pixel for every 400 bytes of input.
+  // kBarDivisor * 400 bytes: one pixel for every 400 bytes of input.
   WriteFile(Path("big.bin"), RandomBytes(kBarDivisor * 400, 3));
   std::vector<int> during;
   for (unsigned long long n = 50; n <= 1200; n += 50) host->AtPoll(n, [&] { during.push_back(BarWidth()); });
