@@ -85,7 +85,7 @@ TEST_P(LongPathTest, PathLongerThanTheLimitIsRefusedNotCut) {
   ASSERT_EQ(path.size(), 5000u);
 
   if (c.dropped) Drop({path});
-  EXPECT_EQ(Run(c.dropped ? "" : path), 0);
+  EXPECT_EQ(Run(c.dropped ? "" : path), 1);  // the run showed a message
 
   ASSERT_EQ(host->messageBoxes.size(), 1u);
   EXPECT_EQ(host->messageBoxes[0].text, c.text);
@@ -119,7 +119,7 @@ TEST_F(FaultTest, OpenDialogPathOverTheLimitIsRefusedByTheEncodeJob) {
   ASSERT_GE(path.size(), static_cast<std::size_t>(kPathSize));
   Command(IDM_ENCODE);
   host->AnswerFileDialog(path);
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), 1);  // the run showed a message
   ASSERT_EQ(host->fileDialogs.size(), 1u);  // the Open dialog only: no Encode As
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Can't Open Input File"});
   EXPECT_EQ(BoxCaptions(), std::vector<std::string>{path});
