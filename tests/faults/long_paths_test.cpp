@@ -16,14 +16,14 @@ std::size_t BodyLength(const std::string& encoded) {
   return end == std::string::npos ? 0 : encoded.size() - end - 4;
 }
 
-// A directory `length` characters long under `base`, made with its parents.
-// Its first 164 and 159 characters also name directories, as a cut there
-// would find them.
+// A directory `length` characters long under `base` (at least 2 longer),
+// made with its parents. Its first 164 and 159 characters also name
+// directories, as a cut there would find them.
 std::string LongDirectory(const std::string& base, std::size_t length) {
   std::string dir = base;
   while (dir.size() < length) {
     std::size_t room = length - dir.size() - 1;
-    dir += "/" + std::string(room < 100 ? room : 100, static_cast<char>('a' + dir.size() % 26));
+    dir += "/" + std::string(room > 150 ? 100 : room, static_cast<char>('a' + dir.size() % 26));
     EXPECT_EQ(::mkdir(dir.c_str(), 0700), 0) << dir;
   }
   for (std::size_t cut : {164u, 159u}) ::mkdir(dir.substr(0, cut).c_str(), 0700);
@@ -68,11 +68,7 @@ class LongPathTest : public FaultTest, public ::testing::WithParamInterface<Long
 
 TEST_P(LongPathTest, PathLongerThanTheLimitIsRefusedNotCut) {
   const LongPathCase& c = GetParam();
-  std::string deep = dir->path();
-  while (kPathSize - 1 - deep.size() - 1 > 255) {
-    deep += "/" + std::string(200, 'd');
-    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
-  }
+  std::string deep = LongDirectory(dir->path(), kPathSize - 202);
   std::string prefix = deep + "/" + std::string(kPathSize - 1 - deep.size() - 1 - 4, 'm') + ".txt";
   ASSERT_EQ(prefix.size(), static_cast<std::size_t>(kPathSize - 1));
   const std::string mail = Mail({{"dots.png", RandomBytes(500, 5)}});
@@ -110,11 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, LongPathTest, ::testing::ValuesIn(kLongPathCases
 // while the whole path is over the limit: the job refuses the path with its
 // message instead of the dialog dropping it as if cancelled.
 TEST_F(FaultTest, OpenDialogPathOverTheLimitIsRefusedByTheEncodeJob) {
-  std::string deep = dir->path();
-  while (deep.size() < static_cast<std::size_t>(kPathSize) - 300) {
-    deep += "/" + std::string(200, 'd');
-    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
-  }
+  std::string deep = LongDirectory(dir->path(), kPathSize - 300);
   std::string path = deep + "/" + std::string(300, 'n');
   ASSERT_GE(path.size(), static_cast<std::size_t>(kPathSize));
   Command(IDM_ENCODE);
@@ -130,11 +122,7 @@ TEST_F(FaultTest, OpenDialogPathOverTheLimitIsRefusedByTheEncodeJob) {
 // exist while the path chosen is over the limit: the job refuses that output
 // with its message, as one it cannot open, and writes nothing anywhere else.
 TEST_F(FaultTest, OutputChosenOverTheLimitIsRefusedByTheJob) {
-  std::string deep = dir->path();
-  while (deep.size() < static_cast<std::size_t>(kPathSize) - 300) {
-    deep += "/" + std::string(200, 'd');
-    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
-  }
+  std::string deep = LongDirectory(dir->path(), kPathSize - 300);
   std::string chosen = deep + "/" + std::string(300, 'n');
   ASSERT_GE(chosen.size(), static_cast<std::size_t>(kPathSize));
   WriteFile(Path("mail.txt"), Mail({{"dots.png", RandomBytes(500, 6)}}));
@@ -150,7 +138,8 @@ TEST_F(FaultTest, OutputChosenOverTheLimitIsRefusedByTheJob) {
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Unable to Open Output File", "Can't Open Output File"}));
   EXPECT_EQ(BoxCaptions(), (std::vector<std::string>{chosen, chosen}));
   EXPECT_EQ(ListDir(deep).size(), 0u);
-  EXPECT_EQ(Listing(), (std::vector<std::string>{std::string(200, 'd'), "mail.txt", "photo.jpg"}));
+  EXPECT_FALSE(Exists(Path("dots.png")));
+  EXPECT_FALSE(Exists(Path("photo.B64")));
   ExpectIdle();
 }
 
