@@ -3,13 +3,14 @@
 #include <string>
 
 #include "decoder/decoder.h"
+#include "decoder/decode_parts.h"
 #include "decoder/job_endings.h"
 #include "resources/resource_ids.h"
+#include "core/bar.h"
 #include "core/helpers.h"
 
 namespace {
 
-constexpr std::uint32_t kBarDivisor = 302;  // the bar is full a little before the end
 constexpr int kSignatureLines = 48;
 
 // The directory an output goes to, with its trailing separator: the setting
@@ -62,8 +63,11 @@ void ReadFailed() { GiveUpInput(IDS_CANT_READ_INPUT, appState.currentFile); }
 // An output whose name is the input's would replace the input it is read
 // from.
 void WriteBody(const std::string& outputPath, const PathParts& input) {
+  // A path too long for the platform is refused whole, never cut.
   bool namesInput = false;
-  Stream* out = platform::StreamOpenOutput(outputPath.c_str(), "wb", appState.decodeIn, &namesInput);
+  Stream* out = outputPath.size() < kPathSize
+                    ? platform::StreamOpenOutput(outputPath.c_str(), "wb", appState.decodeIn, &namesInput)
+                    : nullptr;
   if (out == nullptr) {
     GiveUpInput(namesInput ? IDS_CANT_OVERWRITE_INPUT : IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
     return;
@@ -86,7 +90,7 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
     GiveUpInput(IDS_CANT_WRITE_OUTPUT, outputPath.c_str());
     return;
   }
-  appState.progressSteps = 296;
+  appState.progressSteps = kBarSteps;
   InvalidateRect(appState.hMainWnd, nullptr, TRUE);
   if (appState.inputDone) {
     FinishInput();
@@ -95,7 +99,19 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
   RestoreTitle();
 }
 
+// One part of the open input: its name or signature, its output path, then
+// its body.
+void DecodeNextPart();
+
 }  // namespace
+
+bool TakeDecodeInput(const char* path) {
+  if (CopyWhole(appState.currentFile, path, kPathSize)) return true;
+  appState.currentFile[0] = 0;
+  ShowDecodeMessage(IDS_CANT_OPEN_INPUT, path);
+  appState.inputDone = 1;
+  return false;
+}
 
 void StartDecodePart() {
   if (appState.inputOpen == 0) {
@@ -111,10 +127,14 @@ void StartDecodePart() {
     appState.inputOpen = 1;
     appState.jobBusy = 1;
     appState.nameSearchDone = 0;
-    CopyText(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize);
+    // One that does not fit is not compared; `currentFile` still is.
+    if (!CopyWhole(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize))
+      appState.decodeInPath[0] = 0;
   }
   DecodeNextPart();
 }
+
+namespace {
 
 void DecodeNextPart() {
   appState.linesScanned = 0;
@@ -158,3 +178,5 @@ void DecodeNextPart() {
   }
   WriteBody(outputPath, input);
 }
+
+}  // namespace

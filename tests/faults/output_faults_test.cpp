@@ -109,8 +109,8 @@ TEST_P(OutputFaultTest, ShowsTheOutputPathKeepsWhatWasThereAndGoesOn) {
     RunJob(c.job, input);
   }
 
-  EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
-  EXPECT_EQ(Captions(), std::vector<std::string>{target});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
+  EXPECT_EQ(BoxCaptions(), std::vector<std::string>{target});
   switch (c.fault) {
     case Fault::kDiskFull:
       EXPECT_EQ(ReadFile(target), "precious");
@@ -132,7 +132,7 @@ TEST_P(OutputFaultTest, ShowsTheOutputPathKeepsWhatWasThereAndGoesOn) {
   std::string good = RandomBytes(5000, 2);
   std::string goodName;
   RunJob(c.job, Input(c.job, "good", good, &goodName));
-  EXPECT_EQ(Texts(), std::vector<std::string>{});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
   EXPECT_TRUE(EndsWithWritten(c.job, ReadFile(out + "/" + goodName), good));
   ExpectIdle();
 }
@@ -155,8 +155,8 @@ TEST_F(FaultTest, ProgramGoesOnAfterAnOutputItCannotWrite) {
   });
   Drop({Path("second.txt")});
   EXPECT_EQ(Run(Path("first.txt")), 1);  // the run showed a message
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to Open Output File"});
-  EXPECT_EQ(Captions(), std::vector<std::string>{Path("gone") + "/a.bin"});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unable to Open Output File"});
+  EXPECT_EQ(BoxCaptions(), std::vector<std::string>{Path("gone") + "/a.bin"});
   EXPECT_EQ(ListDir(out), std::vector<std::string>{"b.bin"});
   EXPECT_EQ(ReadFile(out + "/b.bin"), "second");
 }
@@ -205,7 +205,7 @@ TEST_P(PlantedLinkTest, TheLinkIsReplacedAndWhatItNamesIsUntouched) {
 
   RunJob(c.job, input);
 
-  EXPECT_EQ(Texts(), std::vector<std::string>{});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
   struct stat st;
   ASSERT_EQ(::lstat((out + "/" + outputName).c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -263,7 +263,7 @@ TEST_P(StickyDirectoryTest, AnotherUsersLinkIsRefusedAndWhatItNamesIsUntouched) 
   int status = InChild([&] {
     if (::setresgid(kJobUser, kJobUser, kJobUser) != 0 || ::setresuid(kJobUser, kJobUser, kJobUser) != 0) return 2;
     RunJob(job, input);
-    return Texts() == std::vector<std::string>{OpenFailure(job)} && Captions() == std::vector<std::string>{target} ? 0 : 1;
+    return BoxTexts() == std::vector<std::string>{OpenFailure(job)} && BoxCaptions() == std::vector<std::string>{target} ? 0 : 1;
   });
 
   ASSERT_TRUE(WIFEXITED(status));

@@ -22,19 +22,25 @@ std::string JunkLines(std::size_t size) {
   return junk + std::string(size - junk.size() - 1, ';') + "\n";
 }
 
+// Runs the program: Auto Decode chosen from the menu, then a mail dropped
+// whose one attachment "a.bin" holds `bytes`. True when the menu then showed
+// Auto Decode checked.
+bool ToggleAutoDecodeAndDropAMail(FaultTest& t, const std::string& bytes) {
+  WriteFile(t.Path("mail.txt"), shell_testing::Mail({{"a.bin", bytes}}));
+  bool checked = false;
+  t.Command(IDM_AUTODECODE);
+  t.Idle([&] { checked = FaultTest::Checked(IDM_AUTODECODE); });
+  t.Drop({t.Path("mail.txt")});
+  EXPECT_EQ(t.Run(), 0);
+  return checked;
+}
+
 TEST_F(FaultTest, BinaryGarbageGivesDefaultsAndKeepsEveryByteWhenAnOptionIsWritten) {
   std::string garbage = RandomBytes(8192, 9);
   for (std::size_t i = 0; i < garbage.size(); i += 97) garbage[i] = '\n';  // lines of garbage, not one
   WriteSettings(garbage);
-  WriteFile(Path("mail.txt"), shell_testing::Mail({{"a.bin", "attachment"}}));
-  bool checked = false;
-  Command(IDM_AUTODECODE);
-  Idle([&] { checked = Checked(IDM_AUTODECODE); });
-  Drop({Path("mail.txt")});
 
-  EXPECT_EQ(Run(), 0);
-
-  EXPECT_TRUE(checked);
+  EXPECT_TRUE(ToggleAutoDecodeAndDropAMail(*this, "attachment"));
   EXPECT_TRUE(host->fileDialogs.empty());  // Auto Decode was on: no Save As
   EXPECT_EQ(ReadFile(Path("a.bin")), "attachment");
   std::string after = Settings();
@@ -207,15 +213,8 @@ TEST_P(UnwritableSettingsTest, TogglesActInMemoryAndJobsRun) {
       ASSERT_EQ(::mkfifo(blocker.c_str(), 0600), 0);
       break;
   }
-  WriteFile(Path("mail.txt"), shell_testing::Mail({{"a.bin", "decoded"}}));
-  bool checked = false;
-  Command(IDM_AUTODECODE);
-  Idle([&] { checked = Checked(IDM_AUTODECODE); });
-  Drop({Path("mail.txt")});
 
-  EXPECT_EQ(Run(), 0);
-
-  EXPECT_TRUE(checked);
+  EXPECT_TRUE(ToggleAutoDecodeAndDropAMail(*this, "decoded"));
   EXPECT_TRUE(host->messageBoxes.empty());
   EXPECT_TRUE(host->fileDialogs.empty());
   EXPECT_EQ(ReadFile(Path("a.bin")), "decoded");
