@@ -11,11 +11,11 @@
 #include "encoder/base64_kernel.h"
 #include "encoder/encode_parts.h"
 #include "encoder/encoder.h"
+#include "core/bar.h"
 #include "core/helpers.h"
 
 namespace {
 
-constexpr std::int16_t kFullBar = 296;
 
 // The current request of the bit reader met the end of the input.
 WORD readerAtEnd = 0;
@@ -31,7 +31,7 @@ inline unsigned NextBits(int want, int* got) {
     if (c == platform::kEndOfStream) {  // the end, or a read error
       readerAtEnd = 1;
       appState.inputDone = 1;
-      appState.progressSteps = kFullBar;
+      appState.progressSteps = kBarSteps;
       appState.pumpCounter = 0;
     } else {
       appState.bitBuffer = (appState.bitBuffer << 8) | static_cast<std::uint32_t>(c);

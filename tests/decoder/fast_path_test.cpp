@@ -5,6 +5,7 @@
 // per-character routines.
 #include <random>
 
+#include "core/bar.h"
 #include "decoder/decoder.h"
 #include "platform/stream.h"
 #include "core/helpers.h"
@@ -38,7 +39,7 @@ PollState Now() {
 // from 0 for the messages, the bar's counter runs on across the input, and
 // the bar is full after each body.
 std::vector<PollState> ModelPolls(const std::string& mail, const std::vector<ModelBody>& bodies) {
-  const std::uint32_t perStep = static_cast<std::uint32_t>(mail.size() / 302);
+  const std::uint32_t perStep = static_cast<std::uint32_t>(mail.size() / kBarDivisor);
   std::vector<PollState> polls;
   std::uint32_t step = 0;
   int bar = 0, partEnded = 0;
@@ -54,12 +55,12 @@ std::vector<PollState> ModelPolls(const std::string& mail, const std::vector<Mod
         pump = 0;
       }
       if (step == perStep) {
-        if (bar <= 295) ++bar;
+        if (bar < kBarSteps) ++bar;
         step = 0;
       }
     }
     if (body.end != ModelBody::kInput) partEnded = 1;
-    bar = 296;
+    bar = kBarSteps;
   }
   return polls;
 }
@@ -192,7 +193,7 @@ TEST_F(DecodeFastPathTest, MatchesThePlainLoopAcrossBuffersAndCounters) {
     std::size_t bytes = round % 3 == 0 ? buffer + gen() % buffer : gen() % 30000;
     std::string input = RandomBody(gen, bytes);
     if (gen() % 2) input += "\r\n--B\r\nrest";
-    const std::uint32_t perStep = gen() % 3 == 0 ? static_cast<std::uint32_t>(input.size() / 302) : gen() % 50;
+    const std::uint32_t perStep = gen() % 3 == 0 ? static_cast<std::uint32_t>(input.size() / kBarDivisor) : gen() % 50;
     const std::uint32_t startCounter = gen() % 4 == 0 ? UINT32_MAX - gen() % 100 : gen() % 60;
     const std::int16_t startBar = static_cast<std::int16_t>(gen() % 3 == 0 ? 291 + gen() % 6 : gen() % 50);
     // Now and then the accumulator is taken over as it stands, with any
