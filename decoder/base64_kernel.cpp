@@ -71,7 +71,7 @@ struct Cursor {
 // a line without a completing pad, so no line end it crosses can end the
 // body. Kept out of line: inlined into the exact step it runs
 // out of registers.
-[[gnu::noinline]] void DecodeWholeGroups(Cursor& c, DecodeKernelState& s) {
+[[gnu::noinline, gnu::aligned(64)]] void DecodeWholeGroups(Cursor& c, DecodeKernelState& s) {
   const unsigned char* ip = c.ip;
   const unsigned char* const iend = c.iend;
   unsigned char* op = c.op;
