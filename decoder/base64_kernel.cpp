@@ -69,8 +69,10 @@ struct Cursor {
 // the room that are left. Stops at anything else: a pad, the body's end, the
 // dropped bytes at the span's end, a line that begins with 'F'. Runs only on
 // a line without a completing pad, so no line end it crosses can end the
-// body. Kept out of line: inlined into the exact step it runs
-// out of registers.
+// body. Kept out of line: inlined into the exact step it runs out of
+// registers. Aligned to a cache line: placed wherever the code before it
+// ends, its loop ran a few percent slower or faster with every unrelated
+// change to the program.
 [[gnu::noinline, gnu::aligned(64)]] void DecodeWholeGroups(Cursor& c, DecodeKernelState& s) {
   const unsigned char* ip = c.ip;
   const unsigned char* const iend = c.iend;
