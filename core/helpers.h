@@ -35,8 +35,8 @@ bool ReadLine(char* buffer, Stream* in);
 // The drive and directory of a path; empty for a bare file name.
 std::string DirectoryOfPath(const char* path);
 
-// True when the file is to be decoded: its extension is .txt, .b64 or .enc in
-// any letter case.
+// True when the file is to be decoded: its extension is .txt, .b64, .enc,
+// .eml or .mbox in any letter case.
 bool IsEncodedFileName(const char* path);
 
 // Lets at most one pending window message through, without waiting.

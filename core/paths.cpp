@@ -49,15 +49,20 @@ std::string DirectoryOfPath(const char* path) {
 }
 
 bool IsEncodedFileName(const char* path) {
-  char drive[4], dir[kPathSize], name[kPathSize], ext[kPathSize];
-  SplitPath(path, drive, dir, name, ext);
-  if (std::strlen(ext) != 4) return false;
-  char lower[5];
-  for (int i = 0; i < 5; ++i) {
-    char c = ext[i];
-    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  // Saved mail (.eml one message, .mbox many) is text like the rest.
+  static constexpr const char* kEncoded[] = {".txt", ".b64", ".enc", ".eml", ".mbox"};
+  PathParts parts;
+  SplitPath(path, &parts);
+  for (const char* wanted : kEncoded) {
+    std::size_t i = 0;
+    // Only the ASCII letters fold: a byte of a UTF-8 name never matches.
+    for (; parts.ext[i] != 0 && wanted[i] != 0; ++i) {
+      char c = parts.ext[i];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != wanted[i]) break;
+    }
+    if (parts.ext[i] == 0 && wanted[i] == 0) return true;
   }
-  return std::strcmp(lower, ".txt") == 0 || std::strcmp(lower, ".b64") == 0 || std::strcmp(lower, ".enc") == 0;
+  return false;
 }
 
 void CopyText(char* dst, const char* src, std::size_t size) {

@@ -154,8 +154,11 @@ TEST_F(DecodeJobTest, SaveAsProposesTheNameAndPreselectsTheSniffedFilter) {
   const std::string filter(
       "JPEG(*.JPG)\0*.jpg\0GIF(*.GIF)\0*.gif\0BMP(*.BMP)\0*.bmp\0WAV(*.WAV)\0*.wav\0ZIP(*.ZIP)\0*.zip\0"
       "MPEG(*.MPG)\0*.mpg\0EXE(*.EXE)\0*.exe\0Postscript(*.EPS)\0*.EPS\0TIFF(*.TIF)\0*.TIF\0"
-      "MSWord(*.DOC)\0*.DOC\0MSExcel(*.XLS)\0*.XLS\0PCX(*.PCX)\0*.PCX\0AVI(*.AVI)\0*.AVI\0All(*.*)\0*.*\0\0",
-      252);
+      "MSWord(*.DOC)\0*.DOC\0MSExcel(*.XLS)\0*.XLS\0PCX(*.PCX)\0*.PCX\0AVI(*.AVI)\0*.AVI\0"
+      "PNG(*.PNG)\0*.png\0PDF(*.PDF)\0*.pdf\0GZIP(*.GZ)\0*.gz\0007-Zip(*.7Z)\0*.7z\0RAR(*.RAR)\0*.rar\0"
+      "XZ(*.XZ)\0*.xz\0BZIP2(*.BZ2)\0*.bz2\0MP3(*.MP3)\0*.mp3\0Ogg(*.OGG)\0*.ogg\0FLAC(*.FLAC)\0*.flac\0"
+      "WebP(*.WEBP)\0*.webp\0All(*.*)\0*.*\0\0",
+      443);
   EXPECT_EQ(d.filter, filter);
   EXPECT_EQ(Read("chosen.jpg"), Fixture("picture.jpg"));
   EXPECT_EQ(testing_support::ListDir(inputs->path()), (Strings{"scan.b64"}));
