@@ -37,9 +37,11 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 // 40-4F after 'B'). Every character compared must lie within `start`.
 consteval void Encode(std::string_view start, int count, char* prefix) {
   if (count * 6 > static_cast<int>(start.size()) * 8 || count >= kPrefixSize) PrefixReachesPastTheBytesGiven();
+  auto byte = [&](int at) -> unsigned {
+    return at < static_cast<int>(start.size()) ? static_cast<unsigned char>(start[at]) : 0u;
+  };
   for (int i = 0; i < count; ++i) {
     int bit = i * 6;
-    auto byte = [&](int at) { return at < static_cast<int>(start.size()) ? static_cast<unsigned char>(start[at]) : 0u; };
     unsigned pair = (byte(bit / 8) << 8) | byte(bit / 8 + 1);
     prefix[i] = kAlphabet[(pair >> (10 - bit % 8)) & 0x3F];
   }
@@ -99,7 +101,20 @@ constexpr Signature kSignatures[] = {
 // characters are fixed for each form whatever the file's size before it.
 constexpr int kFormAt = 11;
 constexpr int kFormLength = 5;
-constexpr Signature kWebpHeader = Row("RIFF\0\0\0\0WEBP"sv, kFormAt + kFormLength, ".webp", kSaveFilterWebp);
+
+struct RiffForm {
+  char text[kFormLength];
+};
+
+consteval RiffForm FormOf(std::string_view header) {
+  char prefix[kPrefixSize] = {};
+  Encode(header, kFormAt + kFormLength, prefix);
+  RiffForm form{};
+  for (int i = 0; i < kFormLength; ++i) form.text[i] = prefix[kFormAt + i];
+  return form;
+}
+
+constexpr RiffForm kWebpForm = FormOf("RIFF\0\0\0\0WEBP"sv);
 
 bool StartsWith(const char* line, const char* prefix) { return std::strncmp(line, prefix, std::strlen(prefix)) == 0; }
 
@@ -107,7 +122,7 @@ bool HoldsWordMarker(const char* line) { return std::strstr(line, "/c") != nullp
 
 bool NamesWebpForm(const char* signatureLine) {
   return std::strlen(signatureLine) >= kFormAt + kFormLength &&
-         std::memcmp(signatureLine + kFormAt, &kWebpHeader.prefix[kFormAt], kFormLength) == 0;
+         std::memcmp(signatureLine + kFormAt, kWebpForm.text, kFormLength) == 0;
 }
 
 }  // namespace
@@ -141,7 +156,7 @@ bool SniffFileType(std::string& outputPath) {
       if (s.followUp == kRiff) {
         int kind = SniffRiffKind(line);
         appState.detectedType = static_cast<WORD>(kind);
-        if (kind == kSaveFilterWebp) outputPath += kWebpHeader.extension;
+        if (kind == kSaveFilterWebp) outputPath += ".webp";
         else if (kind != kSaveFilterNone) outputPath += kind == kSaveFilterWav ? ".wav" : ".avi";
       } else if (s.followUp == kOle) {
         std::int64_t afterSignature = platform::StreamTell(appState.decodeIn);

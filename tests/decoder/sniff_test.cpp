@@ -216,11 +216,12 @@ TEST_F(DecodeSniffTest, WebpIsToldApartFromWavAndAviByItsForm) {
     std::string next;
     int kind;
   } cases[] = {
-      {"WEBP", FirstLines("RIFF" + Le32(0x12345678) + "WEBPVP8 " + std::string(30, 'v')).substr(0, 74), "", kSaveFilterWebp},
+      {"WEBP", FirstLines("RIFF" + Le32(0x12345678) + "WEBPVP8 " + std::string(30, 'v')).substr(0, 74), "",
+       kSaveFilterWebp},
       {"WAVE", FirstLines(Start("tone.wav")).substr(0, 74), "QUJD\r\n", kSaveFilterWav},
       {"AVI ", FirstLines(Avi()).substr(0, 74), aviSecond, kSaveFilterAvi},
-      {"WEBP one byte later is not the form", FirstLines("RIFF" + Le32(9) + "XWEBP" + std::string(30, 'v')).substr(0, 74),
-       "QUJD\r\n", kSaveFilterWav},
+      {"WEBP one byte later is not the form",
+       FirstLines("RIFF" + Le32(9) + "XWEBP" + std::string(30, 'v')).substr(0, 74), "QUJD\r\n", kSaveFilterWav},
       {"a line too short to hold the form", "UklGRg==\r\n", "QUJD\r\n", kSaveFilterWav},
       {"a line too short, then the end", "UklGRg==\r\n", "", kSaveFilterNone},
   };
