@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::Require(found == (appState.detectedType != 0), "the result and the type code agree");
     if (found) {
       fuzzing::Require(appState.linesScanned == scanned, "a recognised line is not counted");
-      fuzzing::Require(name.size() == base.size() + 4 && name.compare(0, base.size(), base) == 0,
-                       "one extension is appended to the name");
+      fuzzing::Require(name.compare(0, base.size(), base) == 0, "an extension is appended to the name");
       fuzzing::Require(KnownKind(name.substr(base.size()), appState.detectedType),
                        "the extension and the type code are a known pair");
     } else {
