@@ -49,26 +49,32 @@ std::string DirectoryOfPath(const char* path) {
 }
 
 bool IsEncodedFileName(const char* path) {
+  if (path == nullptr) return false;
+  // The extension as SplitPath gives it, found from the end so that a path
+  // too long for its buffers still goes to the job that refuses it.
+  std::size_t len = std::strlen(path);
+  std::size_t dot = len;
+  while (dot > 0 && path[dot - 1] != '.' && !IsSeparator(path[dot - 1])) --dot;
+  if (dot == 0 || path[dot - 1] != '.') return false;
+  const char* ext = path + dot - 1;
   // Saved mail (.eml one message, .mbox many) is text like the rest.
   static constexpr const char* kEncoded[] = {".txt", ".b64", ".enc", ".eml", ".mbox"};
-  PathParts parts;
-  SplitPath(path, &parts);
   for (const char* wanted : kEncoded) {
     std::size_t i = 0;
     // Only the ASCII letters fold: a byte of a UTF-8 name never matches.
-    for (; parts.ext[i] != 0 && wanted[i] != 0; ++i) {
-      char c = parts.ext[i];
+    for (; ext[i] != 0 && wanted[i] != 0; ++i) {
+      char c = ext[i];
       if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != wanted[i]) break;
     }
-    if (parts.ext[i] == 0 && wanted[i] == 0) return true;
+    if (ext[i] == 0 && wanted[i] == 0) return true;
   }
   return false;
 }
 
-void CopyText(char* dst, const char* src, std::size_t size) {
-  if (size == 0) return;
+bool CopyWhole(char* dst, const char* src, std::size_t size) {
   std::size_t n = src ? std::strlen(src) : 0;
-  if (n > size - 1) n = size - 1;
+  if (n >= size) return false;
   if (n > 0) std::memmove(dst, src, n);
   dst[n] = 0;
+  return true;
 }

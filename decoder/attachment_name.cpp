@@ -2,7 +2,7 @@
 // file name: a base of at most 8 characters, '.', an extension of at most 3.
 #include <cstring>
 
-#include "decoder/decoder.h"
+#include "decoder/decode_parts.h"
 #include "core/helpers.h"
 
 namespace {

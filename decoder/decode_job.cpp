@@ -3,13 +3,14 @@
 #include <string>
 
 #include "decoder/decoder.h"
+#include "decoder/decode_parts.h"
 #include "decoder/job_endings.h"
 #include "resources/resource_ids.h"
+#include "core/bar.h"
 #include "core/helpers.h"
 
 namespace {
 
-constexpr std::uint32_t kBarDivisor = 302;  // the bar is full a little before the end
 constexpr int kSignatureLines = 48;
 
 // The directory an output goes to, with its trailing separator: the setting
@@ -56,19 +57,19 @@ bool SearchSignature(std::int64_t partStart, std::string& outputPath) {
   return true;
 }
 
-// The output would replace the input it is read from.
-bool NamesInput(const std::string& outputPath) {
-  return platform::SameFile(outputPath.c_str(), appState.decodeInPath) ||
-         platform::SameFile(outputPath.c_str(), appState.currentFile);
-}
-
 void ReadFailed() { GiveUpInput(IDS_CANT_READ_INPUT, appState.currentFile); }
 
 // Decodes the body into `outputPath` and ends the part as the body ended.
+// An output whose name is the input's would replace the input it is read
+// from.
 void WriteBody(const std::string& outputPath, const PathParts& input) {
-  Stream* out = platform::StreamOpen(outputPath.c_str(), "wb");
+  // A path too long for the platform is refused whole, never cut.
+  bool namesInput = false;
+  Stream* out = outputPath.size() < kPathSize
+                    ? platform::StreamOpenOutput(outputPath.c_str(), "wb", appState.decodeIn, &namesInput)
+                    : nullptr;
   if (out == nullptr) {
-    GiveUpInput(IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
+    GiveUpInput(namesInput ? IDS_CANT_OVERWRITE_INPUT : IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
     return;
   }
   appState.decodeOut = out;
@@ -89,7 +90,7 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
     GiveUpInput(IDS_CANT_WRITE_OUTPUT, outputPath.c_str());
     return;
   }
-  appState.progressSteps = 296;
+  appState.progressSteps = kBarSteps;
   InvalidateRect(appState.hMainWnd, nullptr, TRUE);
   if (appState.inputDone) {
     FinishInput();
@@ -98,7 +99,19 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
   RestoreTitle();
 }
 
+// One part of the open input: its name or signature, its output path, then
+// its body.
+void DecodeNextPart();
+
 }  // namespace
+
+bool TakeDecodeInput(const char* path) {
+  if (CopyWhole(appState.currentFile, path, kPathSize)) return true;
+  appState.currentFile[0] = 0;
+  ShowDecodeMessage(IDS_CANT_OPEN_INPUT, path);
+  appState.inputDone = 1;
+  return false;
+}
 
 void StartDecodePart() {
   if (appState.inputOpen == 0) {
@@ -114,10 +127,14 @@ void StartDecodePart() {
     appState.inputOpen = 1;
     appState.jobBusy = 1;
     appState.nameSearchDone = 0;
-    CopyText(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize);
+    // One that does not fit is not compared; `currentFile` still is.
+    if (!CopyWhole(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize))
+      appState.decodeInPath[0] = 0;
   }
   DecodeNextPart();
 }
+
+namespace {
 
 void DecodeNextPart() {
   appState.linesScanned = 0;
@@ -159,6 +176,7 @@ void DecodeNextPart() {
         return;  // nothing to offer: the next call goes on from here
     }
   }
-  if (NamesInput(outputPath)) return GiveUpInput(IDS_CANT_OVERWRITE_INPUT, outputPath.c_str());
   WriteBody(outputPath, input);
 }
+
+}  // namespace

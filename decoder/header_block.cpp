@@ -3,7 +3,7 @@
 // Content-Disposition, in either order, fold long parameters onto
 // continuation lines and may add other fields after them; the body is the
 // first line that is none of these.
-#include "decoder/decoder.h"
+#include "decoder/decode_parts.h"
 #include "core/helpers.h"
 
 namespace {

@@ -11,11 +11,11 @@ SaveAnswer AskOutputPath(std::string& outputPath) {
   char filter[kFilterSize];
   if (!LoadFilterList(IDS_SAVE_FILTER, filter)) return kSaveNoFilter;
 
-  // Room for any path the file system takes, and for the proposed one whole.
-  std::size_t fileSize = std::max<std::size_t>(kPathSize, outputPath.size() + 1);
+  // Room for any answer, and for the proposed path whole.
+  std::size_t fileSize = std::max<std::size_t>(kDialogPathSize, outputPath.size() + 1);
   std::string file(fileSize, '\0');
   std::memcpy(file.data(), outputPath.c_str(), outputPath.size() + 1);
-  std::string fileTitle(kPathSize, '\0');
+  std::string fileTitle(kDialogPathSize, '\0');
   std::string initialDir = outputPath;
 
   OPENFILENAME ofn{};

@@ -4,6 +4,7 @@
 // directory it is created in, and every call must read on.
 #include <cstring>
 
+#include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 #include "fuzz/fuzz_support.h"
 #include "core/helpers.h"

@@ -1,4 +1,5 @@
 // The attachment name built from a header line's "name=" parameter.
+#include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
 #include "tests/decoder/decoder_test_support.h"

@@ -75,7 +75,7 @@ TEST_F(DecodeMailTest, EveryAttachmentComesOutUnderItsName) {
 
 TEST_F(DecodeMailTest, SaveAsOffersEachNameAndTheOutputDirectoryIsUsed) {
   testing_support::ScratchDir out;
-  CopyText(appState.decOutputDir, out.path().c_str(), kDirSize);
+  CopyWhole(appState.decOutputDir, out.path().c_str(), kPathSize);
   appState.decOutputDirEmpty = 0;
   appState.autoDecode = 0;
   for (const MailCase& m : kMails) {

@@ -38,7 +38,7 @@ class MailboxTest : public FaultTest {
     Decode(box / "Inbox.mbox");
     Work work{BytesRead() - bytes, host->polls - polls};
     ExpectIdle();
-    EXPECT_EQ(Texts(), std::vector<std::string>{});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
 
     std::vector<std::string> written = ListDir(box.path());
     std::erase(written, "Inbox.mbox");
