@@ -38,6 +38,7 @@ struct AppState {
   // Settings.
   WORD autoClose;
   WORD autoDecode;
+  WORD longNames;  // not 0: decoded names are kept whole, not cut to 8.3
   char encInputDir[kDirSize];
   char encOutputDir[kDirSize];
   char decInputDir[kDirSize];

@@ -286,16 +286,20 @@ TEST_F(DecodeJobTest, BodyBeginsBehindTheHeaderBlockOfTheName) {
   EXPECT_TRUE(host->messageBoxes.empty());
 }
 
-TEST_F(DecodeJobTest, ANameOnlyOnThePartsFirstLineIsNotSeen) {
-  // The first line is the probe; the signature search reads it, finds no
-  // signature there, and finds one two lines further down.
-  std::string input = Put("x.txt",
-                          "Content-Type: image/gif; name=\"seen.gif\"\r\n\r\n"
-                          "R0lGODdhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUQAOw==\r\n");
-  RunJob(input);
-  EXPECT_TRUE(Listing().empty());
-  EXPECT_EQ(testing_support::ReadFile(*inputs / "x.gif"),
-            Base64Decode("R0lGODdhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUQAOw=="));
+TEST_F(DecodeJobTest, ANameOnThePartsFirstLineIsSeen) {
+  // The first line shows that the input goes on, and is searched as well: a
+  // file may begin with the Content-Type line that names its attachment.
+  const std::string gif = "R0lGODdhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUQAOw==";
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
+    std::string input = Put("x.txt", "Content-Type: image/gif; name=\"seen.gif\"" + std::string(end) + end + gif + end);
+    RunJob(input);
+    EXPECT_EQ(Listing(), (Strings{"seen.gif"}));
+    EXPECT_EQ(Read("seen.gif"), Base64Decode(gif));
+    EXPECT_FALSE(testing_support::Exists(*inputs / "x.gif"));
+    std::filesystem::remove(*dir / "seen.gif");
+  }
+  EXPECT_TRUE(host->messageBoxes.empty());
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+// Where the next part of the input is, and what names it. The lines are read
+// in order from the part's start: a header block (header fields and their
+// folded continuations) may name a part; a line outside the blocks may
+// begin with a known signature. Whichever comes first is the part.
+#include <strings.h>
+
+#include <cstring>
+
+#include "decoder/decoder.h"
+#include "core/helpers.h"
+
+namespace {
+
+constexpr int kSignatureLines = 48;
+// A field longer than this is not one a mail program wrote; the rest of it is
+// dropped so that a hostile block costs no memory.
+constexpr std::size_t kFieldLimit = 16384;
+
+enum Verdict { kScanOn, kNamesPart, kNotBase64 };
+
+bool FieldIs(const std::string& line, std::size_t colon, const char* field) {
+  return colon == std::strlen(field) && strncasecmp(line.c_str(), field, colon) == 0;
+}
+
+// The field of `block` that a field line starts, or null for a field that
+// does not matter here. The first of a repeated field counts.
+std::string* FieldOf(HeaderBlock& block, const std::string& line) {
+  std::size_t colon = line.find(':');
+  std::string* field = nullptr;
+  if (FieldIs(line, colon, "content-type")) field = &block.contentType;
+  else if (FieldIs(line, colon, "content-disposition")) field = &block.disposition;
+  else if (FieldIs(line, colon, "content-transfer-encoding")) field = &block.transferEncoding;
+  if (field == nullptr || !field->empty()) return nullptr;
+  field->assign(line, colon + 1, kFieldLimit);
+  if (field->empty()) *field = " ";  // present, if empty
+  return field;
+}
+
+void Continue(std::string* field, const std::string& line) {
+  // Unfolding removes the line end only; the blank that folded it stays.
+  if (field != nullptr && field->size() < kFieldLimit) field->append(line, 0, kFieldLimit - field->size());
+}
+
+bool IsComposite(const std::string& contentType) {
+  std::string type = FieldToken(contentType);
+  return type.rfind("multipart/", 0) == 0 || type.rfind("message/", 0) == 0;
+}
+
+// What one header block means for the search. Only a Base64 part is decoded:
+// a block that declares another transfer encoding gives no name, and its
+// body is passed over. A block without that field counts as Base64, as the
+// encoder's own files and hand-made ones do. A multipart or message body is
+// never Base64 of its own: it holds parts, and the search goes on into them.
+Verdict Judge(const HeaderBlock& block, std::string* name) {
+  std::string encoding = FieldToken(block.transferEncoding);
+  if (!encoding.empty() && encoding != "base64") return IsComposite(block.contentType) ? kScanOn : kNotBase64;
+  if (encoding.empty() && IsComposite(block.contentType)) return kScanOn;
+  *name = AttachmentName(block);
+  return name->empty() ? kScanOn : kNamesPart;
+}
+
+// A boundary line ("--" and the boundary, which never begins with a blank)
+// or an mbox separator ends a body that is passed over.
+bool EndsSkippedBody(const std::string& line) {
+  if (line.rfind("From ", 0) == 0) return true;
+  return line.size() > 2 && line[0] == '-' && line[1] == '-' && line[2] != ' ' && line[2] != '\t';
+}
+
+// Offers the line at `at` to the signature search; on a match the input is
+// back at that line, the first of the body, and the extension is on
+// `extension`.
+bool Sniffed(std::int64_t at, std::int64_t lineEnd, std::string* extension) {
+  Stream* in = appState.decodeIn;
+  platform::StreamSeek(in, at);
+  SniffFileType(*extension);
+  if (appState.detectedType != 0) {
+    platform::StreamSeek(in, at);
+    return true;
+  }
+  platform::StreamSeek(in, lineEnd);
+  return false;
+}
+
+}  // namespace
+
+PartFound SearchPart(std::string* name, std::string* extension) {
+  if (appState.nameSearchDone) return kNoPart;
+  Stream* in = appState.decodeIn;
+  appState.linesScanned = 0;
+  HeaderBlock block;
+  bool inBlock = false;
+  bool skipping = false;
+  std::string* field = nullptr;
+  std::string line;
+  for (;;) {
+    std::int64_t at = platform::StreamTell(in);
+    bool more = ReadHeaderLine(line);
+    if (platform::StreamFailed(in)) return kNoPart;
+    if (inBlock) {
+      if (more && IsContinuation(line)) {
+        Continue(field, line);
+        continue;
+      }
+      if (more && IsHeaderField(line)) {
+        field = FieldOf(block, line);
+        continue;
+      }
+      inBlock = false;
+      switch (Judge(block, name)) {
+        case kNamesPart:
+          platform::StreamSeek(in, at);
+          SkipHeaderLines();
+          return kNamedPart;
+        case kNotBase64:
+          skipping = true;
+          break;
+        case kScanOn:
+          break;
+      }
+      if (more && line.empty()) continue;  // the empty line that ends the block
+    }
+    if (!more) break;
+    if (skipping) {
+      if (!EndsSkippedBody(line)) continue;
+      skipping = false;
+    }
+    if (IsHeaderField(line)) {
+      block = HeaderBlock();
+      inBlock = true;
+      field = FieldOf(block, line);
+      continue;
+    }
+    if (appState.linesScanned < kSignatureLines && Sniffed(at, platform::StreamTell(in), extension))
+      return kSniffedPart;
+  }
+  // Later parts of this input would only read the same lines again.
+  appState.nameSearchDone = 1;
+  return kNoPart;
+}
