@@ -48,11 +48,15 @@ bool IsComposite(const std::string& contentType) {
 
 // What one header block means for the search. Only a Base64 part is decoded:
 // a block that declares another transfer encoding gives no name, and its
-// body is passed over. A block without that field counts as Base64, as the
-// encoder's own files and hand-made ones do. A multipart or message body is
-// never Base64 of its own: it holds parts, and the search goes on into them.
+// body is passed over. A block without that field counts as Base64, as
+// hand-made files do, except for a text part: its body is prose (Gmail sends
+// plain text so), whose lines would otherwise be taken for signatures. A
+// multipart or message body is never Base64 of its own: it holds parts, and
+// the search goes on into them.
 Verdict Judge(const HeaderBlock& block, std::string* name) {
   std::string encoding = FieldToken(block.transferEncoding);
+  std::string type = FieldToken(block.contentType);
+  if (encoding.empty() && type.rfind("text/", 0) == 0) encoding = "7bit";
   if (!encoding.empty() && encoding != "base64") return IsComposite(block.contentType) ? kScanOn : kNotBase64;
   if (encoding.empty() && IsComposite(block.contentType)) return kScanOn;
   *name = AttachmentName(block);

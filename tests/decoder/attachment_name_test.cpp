@@ -122,16 +122,16 @@ const FormCase kForms[] = {
 
 TEST_F(DecodeNameTest, EveryFormMailProgramsWriteAgainstPython) {
   std::vector<std::string> paths;
+  auto block = [](const FormCase& c) { return std::string(c.header) + "\r\nContent-Transfer-Encoding: base64\r\n"; };
   for (std::size_t i = 0; i < std::size(kForms); ++i)
-    paths.push_back(Put("form" + std::to_string(i) + ".eml", std::string(kForms[i].header) + "\r\n" +
-                                                               "Content-Transfer-Encoding: base64\r\n\r\n" + kBody));
+    paths.push_back(Put("form" + std::to_string(i) + ".eml", block(kForms[i]) + "\r\n" + kBody));
   std::vector<std::vector<OraclePart>> python = PythonParts(paths);
   ASSERT_EQ(python.size(), std::size(kForms));
   for (std::size_t i = 0; i < std::size(kForms); ++i) {
     const FormCase& c = kForms[i];
     SCOPED_TRACE(c.header);
-    EXPECT_EQ(NameOf(c.header, true), c.longName);
-    EXPECT_EQ(NameOf(c.header, false), c.shortName);
+    EXPECT_EQ(NameOf(block(c), true), c.longName);
+    EXPECT_EQ(NameOf(block(c), false), c.shortName);
     ASSERT_EQ(python[i].size(), 1u);
     std::string oracle = python[i][0].named ? python[i][0].name : "(none)";
     if (c.pythonDiffers == nullptr) EXPECT_EQ(oracle, c.longName);
@@ -211,6 +211,11 @@ TEST_F(DecodeNameTest, OnlyTheFieldsOfABase64PartName) {
       {"Content-Transfer-Encoding: quoted-printable\r\nContent-Disposition: attachment; filename=\"x.txt\"", ""},
       {"Content-Type: text/plain; name=\"test.txt\"\r\nContent-Transfer-Encoding: 8BIT", ""},
       {"Content-Type: text/plain; name=\"test.txt\"\r\nContent-Transfer-Encoding: binary", ""},
+      // A text part without the field is 7bit, as MIME says; other types without it are read as Base64.
+      {"Content-Type: text/plain; name=\"test.txt\"", ""},
+      {"Content-Type: TEXT/html; name=\"page.htm\"", ""},
+      {"Content-Type: application/octet-stream; name=\"a.bin\"", "a.bin"},
+      {"Content-Disposition: attachment; filename=\"a.bin\"", "a.bin"},
       // A message or multipart body holds parts: it is never named itself.
       {"Content-Type: message/rfc822; name=\"fwd.eml\"\r\nContent-Disposition: attachment; filename=\"fwd.eml\"", ""},
       {"Content-Type: multipart/mixed; boundary=\"b\"; name=\"x.bin\"", ""},
@@ -219,7 +224,7 @@ TEST_F(DecodeNameTest, OnlyTheFieldsOfABase64PartName) {
       {"X-Attachment-Name: name=\"x.txt\"", ""},
       {"Subject: name=\"s.txt\"", ""},
   };
-  for (const auto& [header, expected] : cases) EXPECT_EQ(NameOf(header, true), expected) << header;
+  for (const auto& [header, expected] : cases) EXPECT_EQ(NameOf(header + std::string("\r\n"), true), expected) << header;
 }
 
 }  // namespace
