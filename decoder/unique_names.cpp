@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "decoder/decoder.h"
+#include "core/helpers.h"
 
 namespace {
 
@@ -23,7 +24,11 @@ std::unordered_map<std::uint64_t, std::uint64_t> nextNumber;
 
 std::uint64_t Hash(const std::string& s) { return std::hash<std::string>{}(s); }
 
-bool Written(const std::string& path) { return pathsWritten.count(Hash(path)) != 0; }
+// Paths are compared made absolute: a bare name and the path the Save As
+// dialog gives for it are the same file.
+std::uint64_t PathKey(const std::string& path) { return Hash(platform::JoinPath("", path)); }
+
+bool Written(const std::string& path) { return pathsWritten.count(PathKey(path)) != 0; }
 
 int Digits(std::uint64_t n) {
   int d = 1;
@@ -62,7 +67,7 @@ std::string UnusedOutputPath(const std::string& dir, const std::string& base, co
   // The 8.3 forms change their base with the number of digits, so each digit
   // count is a family of its own; the other forms are one family.
   for (int digits = 1;; ++digits) {
-    std::string family = dir + '\0' + NumberedBase(base, style, digits) + '\0' + ext + '\0' +
+    std::string family = platform::JoinPath("", dir + NumberedBase(base, style, digits)) + '\0' + ext + '\0' +
                          static_cast<char>('0' + style) + (style == kShortBuilt ? std::to_string(digits) : "");
     std::uint64_t key = Hash(family);
     auto found = nextNumber.find(key);
@@ -78,7 +83,7 @@ std::string UnusedOutputPath(const std::string& dir, const std::string& base, co
   }
 }
 
-void RecordOutputPath(const std::string& path) { pathsWritten.insert(Hash(path)); }
+void RecordOutputPath(const std::string& path) { pathsWritten.insert(PathKey(path)); }
 
 void ForgetOutputPaths() {
   pathsWritten.clear();
