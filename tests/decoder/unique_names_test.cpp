@@ -1,5 +1,7 @@
 // No part of one input is written over another: repeated output names are
 // numbered, in the 8.3 way or, with Long Names, as file managers do.
+#include <malloc.h>
+
 #include "decoder/decoder.h"
 #include "tests/decoder/decoder_test_support.h"
 
@@ -95,6 +97,23 @@ TEST(UniqueNamesTest, LongNamesGetTheirNumberBeforeTheExtension) {
 TEST(UniqueNamesTest, ANewInputStartsAfresh) {
   Number({{"", "a", ".txt", kShortBuilt, "a.txt"}, {"", "a", ".txt", kShortBuilt, "a~2.txt"}});
   Number({{"", "a", ".txt", kShortBuilt, "a.txt"}});
+}
+
+TEST(UniqueNamesTest, TheRecordGrowsByAFewDozenBytesAPart) {
+  // 100,000 parts under long names of 200 bytes, each repeated once: what
+  // the record keeps must not grow with the names' length.
+  ForgetOutputPaths();
+  const std::string base(200, 'n');
+  std::size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < 50000; ++i) {
+    std::string name = base + std::to_string(i);
+    RecordOutputPath(UnusedOutputPath("/out/", name, ".pdf", kLongName));
+    RecordOutputPath(UnusedOutputPath("/out/", name, ".pdf", kLongName));
+  }
+  std::size_t grown = mallinfo2().uordblks - before;
+  // The sanitizer build has its own allocator, which this count does not see.
+  EXPECT_LT(grown, 100000u * 64) << grown / 100000 << " bytes a part";
+  ForgetOutputPaths();
 }
 
 }  // namespace
