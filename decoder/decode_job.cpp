@@ -86,6 +86,7 @@ void StartDecodePart() {
     appState.jobBusy = 1;
     appState.nameSearchDone = 0;
     ForgetOutputPaths();
+    ForgetBoundaries();
     CopyText(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize);
   }
   DecodeNextPart();

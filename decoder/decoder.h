@@ -38,6 +38,8 @@ enum PartFound { kNoPart, kNamedPart, kSniffedPart };
 // `extension`, `detectedType` set, the input at that line). Nothing when the
 // input ends first; its later parts are then not searched again.
 PartFound SearchPart(std::string* name, std::string* extension);
+// A new input: no multipart boundary is declared yet.
+void ForgetBoundaries();
 
 // One line of `decodeIn`, whole, without its line end (CR LF, LF or a lone
 // CR). False at the end of the input.

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <unordered_set>
 
 #include "decoder/decoder.h"
 #include "core/helpers.h"
@@ -17,6 +18,11 @@ constexpr int kSignatureLines = 48;
 constexpr std::size_t kFieldLimit = 16384;
 
 enum Verdict { kScanOn, kNamesPart, kNotBase64 };
+
+// The boundaries the multipart fields of this input have declared so far:
+// a body that is passed over ends at the next of them. Kept from part to
+// part, as a boundary is declared long before the parts it ends.
+std::unordered_set<std::string> boundaries;
 
 bool FieldIs(const std::string& line, std::size_t colon, const char* field) {
   return colon == std::strlen(field) && strncasecmp(line.c_str(), field, colon) == 0;
@@ -57,17 +63,28 @@ Verdict Judge(const HeaderBlock& block, std::string* name) {
   std::string encoding = FieldToken(block.transferEncoding);
   std::string type = FieldToken(block.contentType);
   if (encoding.empty() && type.rfind("text/", 0) == 0) encoding = "7bit";
+  if (type.rfind("multipart/", 0) == 0) {
+    std::string boundary = FieldParameter(block.contentType, "boundary");
+    if (!boundary.empty()) boundaries.insert(boundary);
+  }
   if (!encoding.empty() && encoding != "base64") return IsComposite(block.contentType) ? kScanOn : kNotBase64;
   if (encoding.empty() && IsComposite(block.contentType)) return kScanOn;
   *name = AttachmentName(block);
   return name->empty() ? kScanOn : kNamesPart;
 }
 
-// A boundary line ("--" and the boundary, which never begins with a blank)
-// or an mbox separator ends a body that is passed over.
+// A boundary line or an mbox separator ends a body that is passed over. A
+// text's own lines may begin with "--" ("-----Original Message-----"), so
+// only a declared boundary counts; before any is declared, any "--" and a
+// character that can begin a boundary (not a blank) does.
 bool EndsSkippedBody(const std::string& line) {
   if (line.rfind("From ", 0) == 0) return true;
-  return line.size() > 2 && line[0] == '-' && line[1] == '-' && line[2] != ' ' && line[2] != '\t';
+  if (line.size() <= 2 || line[0] != '-' || line[1] != '-') return false;
+  if (boundaries.empty()) return line[2] != ' ' && line[2] != '\t';
+  std::string boundary = line.substr(2, line.find_last_not_of(" \t") - 1);
+  if (boundaries.count(boundary) != 0) return true;
+  return boundary.size() > 2 && boundary.compare(boundary.size() - 2, 2, "--") == 0 &&
+         boundaries.count(boundary.substr(0, boundary.size() - 2)) != 0;
 }
 
 // Offers the line at `at` to the signature search; on a match the input is
@@ -86,6 +103,8 @@ bool Sniffed(std::int64_t at, std::int64_t lineEnd, std::string* extension) {
 }
 
 }  // namespace
+
+void ForgetBoundaries() { boundaries.clear(); }
 
 PartFound SearchPart(std::string* name, std::string* extension) {
   if (appState.nameSearchDone) return kNoPart;

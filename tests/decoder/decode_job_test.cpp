@@ -326,6 +326,18 @@ TEST_F(DecodeJobTest, OnlyBase64PartsAreDecodedAndTheSearchGoesOnBehindTheOthers
   EXPECT_EQ(testing_support::ListDir(inputs->path()), (Strings{"mail.txt"}));
   EXPECT_TRUE(host->messageBoxes.empty());
 
+  // A line of the text that begins with "--" does not end it: only a
+  // boundary the mail declared does.
+  std::string reply =
+      "Content-Type: multipart/mixed; boundary=\"=_b\"\r\n\r\n--=_b\r\nContent-Type: text/plain\r\n"
+      "Content-Transfer-Encoding: quoted-printable\r\n\r\nSee below.\r\n\r\n-----Original Message-----\r\n"
+      "From: Lena\r\nSubject: TV\r\n\r\nTV tonight?\r\n" + gif + "\r\n--=_b--\r\n";
+  RunJob(Put("reply.txt", reply));
+  EXPECT_EQ(BoxTexts(), (Strings{"No Data to Decode"}));
+  host->messageBoxes.clear();
+  EXPECT_EQ(Listing(), (Strings{"real.gif"}));
+  EXPECT_EQ(testing_support::ListDir(inputs->path()), (Strings{"mail.txt", "reply.txt"}));
+
   // A mail with nothing but such parts has no data to decode.
   RunJob(Put("text.txt", mail.substr(0, mail.find("--b\r\nContent-Type: image/gif"))));
   EXPECT_EQ(BoxTexts(), (Strings{"No Data to Decode"}));
