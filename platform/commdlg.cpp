@@ -152,6 +152,7 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
   int index = static_cast<int>(ofn->nFilterIndex);
   const int firstIndex = index >= 1 && index <= count ? index : 1;
   request.filterIndex = firstIndex;
+  request.filterIndexGiven = index != 0;
   request.flags = ofn->Flags;
   request.fields = ofn;
   ResolveStart(*ofn, &request.initialDir, &request.proposedName);

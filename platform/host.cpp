@@ -27,6 +27,7 @@ std::vector<MenuItemView> ViewOf(HMENU menu) {
     v.text = item.text;
     v.id = item.id;
     v.checked = item.checked;
+    v.checkable = item.checkable;
     if (item.popup != nullptr) v.popup = ViewOf(item.popup);
     out.push_back(std::move(v));
   }

@@ -24,6 +24,9 @@ struct FileDialogRequest {
   std::string title;  // the caller's title, or the dialog's own ("Open", "Save As")
   std::vector<std::pair<std::string, std::string>> filters;  // description, pattern
   int filterIndex = 1;          // 1-based, into `filters`
+  // False when the caller asked with index 0: no type was chosen for it, and
+  // the first pair is only what a list must show.
+  bool filterIndexGiven = true;
   std::string initialDir;       // an existing directory (resolved by the layer)
   std::string proposedName;     // a name or path to propose; may be empty
   DWORD flags = 0;              // OFN_ flags as the caller gave them
@@ -57,6 +60,9 @@ class Host {
   virtual void DialogClosed(HWND) {}
   virtual void ControlTextChanged(HWND /*control*/) {}
   virtual void FocusChanged(HWND) {}
+  // A file written by a job now stands complete under its final name
+  // (absolute; the bytes as the file system has them).
+  virtual void OutputInPlace(const std::string& /*path*/) {}
   // HELP_INDEX: show `path` at its index; HELP_QUIT: close the help window.
   virtual void ShowHelp(const std::string& /*path*/, UINT /*command*/) {}
 
@@ -80,6 +86,7 @@ struct MenuItemView {
   std::string text;  // with its '&'
   UINT id = 0;
   bool checked = false;
+  bool checkable = false;  // an option: the application sets or clears its check mark
   std::vector<MenuItemView> popup;
 };
 

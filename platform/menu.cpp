@@ -75,6 +75,7 @@ DWORD CheckMenuItem(HMENU menu, UINT idOrPosition, UINT flags) {
   if (item == nullptr) return static_cast<DWORD>(-1);
   DWORD old = item->checked ? MF_CHECKED : MF_UNCHECKED;
   item->checked = (flags & MF_CHECKED) != 0;
+  item->checkable = true;
   return old;
 }
 

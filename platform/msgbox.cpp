@@ -4,6 +4,7 @@
 #include "platform/internal/state.h"
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
+  ++platform::detail::State().messageBoxes;
   platform::Host* host = platform::CurrentHost();
   if (host == nullptr) return (flags & 0x0F) == MB_YESNO ? IDNO : ((flags & 0x0F) == MB_OK ? IDOK : IDCANCEL);
   // Modal: the owner takes no input while the box stands.
@@ -12,3 +13,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
   platform::detail::ReleaseWindow(owner, held);
   return answer;
 }
+
+namespace platform {
+unsigned long MessageBoxesShown() { return detail::State().messageBoxes; }
+}  // namespace platform

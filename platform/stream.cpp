@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/host.h"
 
 namespace platform {
 
@@ -271,6 +272,7 @@ bool StreamClose(Stream* s) {
     if (::close(s->fd) != 0) ok = false;
     if (ok && ::rename(s->tempPath.c_str(), s->targetPath.c_str()) != 0) ok = false;
     if (!ok) ::unlink(s->tempPath.c_str());
+    if (ok && CurrentHost() != nullptr) CurrentHost()->OutputInPlace(s->targetPath);
   } else {
     ok = !s->failed;
     ::close(s->fd);

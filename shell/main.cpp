@@ -1,6 +1,8 @@
 // The program's entry: registers the resources, picks the host (the desktop
 // when there is a display and the program was built with it, the terminal
 // otherwise) and runs the application.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -47,7 +49,37 @@ std::unique_ptr<platform::Host> LoadDesktopHost(int& argc, char** argv) {
 }  // namespace
 #endif
 
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: ondrix [FILE]\n"
+    "Decodes FILE when its extension is .txt, .b64 or .enc (any letter case), encodes any other\n"
+    "file into NAME.B64, then waits for commands: in a window on a desktop, else one a line on\n"
+    "standard input (\"help\" lists them). Everything after the program's name is one path.\n"
+    "\n"
+    "Standard output lists the absolute path of every file written, one a line; everything\n"
+    "else goes to standard error. Exit status: 0, or 1 when any message was shown.\n"
+    "\n"
+    "  -h, --help   this text (when no file of that name exists)\n"
+    "  --version    the version (the same)\n";
+
+// The only options: a lone argument that names them and no file. Anything
+// else is a path, as it always is.
+bool AnswerOption(int argc, char** argv) {
+  if (argc != 2) return false;
+  std::string arg = argv[1];
+  bool help = arg == "-h" || arg == "--help", version = arg == "--version";
+  struct stat st;
+  if ((!help && !version) || ::lstat(arg.c_str(), &st) == 0) return false;
+  if (help) std::fputs(kUsage, stdout);
+  else std::printf("ondrix %s\n", ONDRIX_VERSION);
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (AnswerOption(argc, argv)) return 0;
   // Taken before the desktop may consume arguments of its own.
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
@@ -68,5 +100,6 @@ int main(int argc, char** argv) {
   // Another process never shares a window class here: no previous instance.
   int exitCode = WinMain(instance, nullptr, commandLine.data(), SW_SHOWNORMAL);
   platform::SetHost(nullptr);
+  host.reset();  // the host tidies its terminal before the program ends
   return exitCode;
 }

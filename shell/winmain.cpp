@@ -1,6 +1,7 @@
 // Start-up: the window class, the main window, the settings, the job the
 // command line names, and the message loop.
 #include "encoder/encoder.h"
+#include "platform/msgbox.h"
 #include "shell/shell.h"
 
 namespace {
@@ -56,5 +57,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int n
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
+  // Every message the application shows reports a job that failed or did
+  // nothing: a script reads from the exit status whether all went well.
+  if (msg.wParam == 0 && platform::MessageBoxesShown() > 0) return 1;
   return static_cast<int>(msg.wParam);
 }

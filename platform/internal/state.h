@@ -68,6 +68,7 @@ struct MenuEntry {
     std::string text;
     UINT id = 0;
     bool checked = false;
+    bool checkable = false;  // the application has set or cleared its check mark
     HMENU popup = nullptr;
   };
   std::vector<Item> items;
@@ -91,6 +92,7 @@ struct Tables {
   std::chrono::nanoseconds lastPoll{0};  // the coarse monotonic clock
   unsigned long long pollCount = 0;
   std::vector<HWND> closeAsked;  // what the last CloseEverything asked to close
+  unsigned long messageBoxes = 0;  // boxes the application asked for with MessageBox
 };
 
 Tables& State();

@@ -2,7 +2,10 @@
 // standing in for standard input, output and error.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/hosts/console/console_host.h"
@@ -52,5 +55,37 @@ class ConsoleTest : public shell_testing::ShellTest {
 inline bool Contains(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;
 }
+
+// A word for the shell: `s` in single quotes.
+inline std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs the built program as a child process, in a work directory under a
+// temporary home, without a display.
+class ProgramFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("ONDRIX_BUILD_DIR");
+    ASSERT_NE(build, nullptr) << "ONDRIX_BUILD_DIR names the build directory";
+    program = std::string(build) + "/shell/ondrix";
+    ASSERT_TRUE(testing_support::Exists(program)) << program;
+    ASSERT_EQ(::mkdir((home.path() + "/work").c_str(), 0700), 0);
+    work = home.path() + "/work/";
+  }
+  // The start of a shell command that runs in the work directory with the
+  // temporary home and no display.
+  std::string InWork() const {
+    return "cd " + Quote(work) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME=" +
+           Quote(home.path()) + " ";
+  }
+
+  testing_support::ScratchDir home;
+  std::string work;
+  std::string program;
+  int exitCode = -1;
+};
 
 }  // namespace console_testing

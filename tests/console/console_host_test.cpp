@@ -30,6 +30,7 @@ struct ConsoleCase {
   std::vector<std::string> onStdout;
   std::vector<std::string> onStderr;
   std::string unreadAfter = "";
+  int status = 0;  // WinMain's result: 1 after a message
 };
 // Cases are named by their name alone in test output.
 void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.name; }
@@ -45,7 +46,7 @@ TEST_P(ConsoleScenarioTest, Runs) {
   WriteFile(Path("photo.jpg"), RandomBytes(5000, 4));
   ::mkdir(Path("out").c_str(), 0700);
   Drive(c.input, c.commandLine, c.interactive);
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(exitCode, c.status);
   EXPECT_TRUE(platform::TopLevelWindows().empty());
   if (c.settingsAfter) EXPECT_EQ(Settings(), c.settingsAfter);
   else EXPECT_FALSE(Exists(SettingsPath()));
@@ -69,10 +70,10 @@ std::vector<ConsoleCase> Cases() {
       {"CommandByItsNumber", nullptr, "", "3010\n", false, "[Options]\nautodecode=1\n", {}, {}, {}},
       {"LongNamesByItsText", nullptr, "", "long names\n", false, "[Options]\nlongnames=1\n", {}, {}, {}},
       {"SubmenuItemBySubmenuAndItemText", nullptr, "", "directories decoding\n/in\n/out\n", false,
-       "[Directories]\ndinputdir=/in\ndoutputdir=/out\n", {}, {"== Default Decoding Directories ==",
-       "Input Directory: \"\"", "Output Directory: \"\""}, {}},
+       "[Directories]\ndinputdir=/in\ndoutputdir=/out\n", {}, {}, {"== Default Decoding Directories ==",
+       "Input Directory: \"\"", "Output Directory: \"\""}},
       {"DirectoriesEmptyLineKeepsTheText", "[Directories]\neinputdir=/keep\n", "", "directories encoding\n\n/eo\n",
-       false, "[Directories]\neinputdir=/keep\neoutputdir=/eo\n", {}, {"Input Directory: \"/keep\""}, {}},
+       false, "[Directories]\neinputdir=/keep\neoutputdir=/eo\n", {}, {}, {"Input Directory: \"/keep\""}},
       {"DirectoriesTwoQuotesEmptyAField", "[Directories]\ndinputdir=/x\n", "", "Decoding\n\"\"\n\n", false,
        "[Directories]\ndinputdir=\ndoutputdir=\n", {}, {}, {}},
       {"DirectoriesDashCancels", "[Directories]\neinputdir=/keep\n", "", "directories encoding\n/new\n-\n", false,
@@ -83,21 +84,21 @@ std::vector<ConsoleCase> Cases() {
       {"EndOfInputClosesTheWindow", nullptr, "", "", false, nullptr, {}, {}, {}},
       {"ExitEndsBeforeTheNextCommand", nullptr, "", "exit\nauto close\n", false, nullptr, {}, {}, {}, "auto close\n"},
       {"DecodeDialogTakesANameInItsDirectory", kDecodeOn.c_str(), "", "decode file\nmail.txt\n", false,
-       kDecodeOn.c_str(), {"a.bin"}, {"Open: "}, {}},
-      {"FileDialogDashCancels", nullptr, "", "encode file\n-\n", false, nullptr, {}, {"Open: "}, {}},
+       kDecodeOn.c_str(), {"a.bin"}, {"a.bin\n"}, {"Open: "}},
+      {"FileDialogDashCancels", nullptr, "", "encode file\n-\n", false, nullptr, {}, {}, {"Open: "}},
       {"EncodeAsEmptyLineTakesTheProposedName", nullptr, "photo.jpg", "\n", false, nullptr, {"photo.B64"},
-       {"Encode As: ", "photo.B64"}, {}},
+       {"photo.B64\n"}, {"Encode As: ", "photo.B64"}},
       {"EncodeAsPathAnswersThatFile", nullptr, "photo.jpg", "out/pic.b64\n", false, nullptr, {"out/pic.b64"}, {}, {}},
       {"EncodeAsEndOfInputCancelsAndTheJobGoesOn", nullptr, "photo.jpg", "", false, nullptr, {"photo.B64"}, {},
        {}},
       {"MessageBoxOnStandardErrorReadsNothingFromAScript", nullptr, "prose.txt", "auto close\n", false,
-       "[Options]\nautoclose=1\n", {}, {}, {"No Data to Decode"}},
+       "[Options]\nautoclose=1\n", {}, {}, {"No Data to Decode"}, "", 1},
       {"MessageBoxOnATerminalWaitsForItsAnswer", nullptr, "prose.txt", "c\nauto close\n", true,
-       "[Options]\nautoclose=1\n", {}, {}, {"No Data to Decode", "[Enter: OK, c: Cancel]"}},
+       "[Options]\nautoclose=1\n", {}, {}, {"No Data to Decode", "[Enter: OK, c: Cancel]"}, "", 1},
       {"AboutBoxPrintsItsTextsAndCloses", nullptr, "", "about ondrix\nauto decode\n", false,
-       "[Options]\nautodecode=1\n", {}, {"== ABOUT Ondrix ==", "Ondrix Version 1.5"}, {}},
-      {"HelpPrintsTheHelpFilesPath", nullptr, "", "ondrix help\n", false, nullptr, {}, {"Help: ", "ondrix.hlp"},
-       {}},
+       "[Options]\nautodecode=1\n", {}, {}, {"== ABOUT Ondrix ==", "Ondrix Version 1.5", "Auto Decode: on"}},
+      {"HelpPrintsTheHelpFilesPath", nullptr, "", "ondrix help\n", false, nullptr, {}, {},
+       {"Help: ", "ondrix.hlp"}},
   };
 }
 INSTANTIATE_TEST_SUITE_P(Cases, ConsoleScenarioTest, ::testing::ValuesIn(Cases()),
@@ -124,7 +125,9 @@ TEST_F(ConsoleTest, TerminalShowsTheTitleAndABarThatFollowsTheRaster) {
 TEST_F(ConsoleTest, ScriptSeesNothingOfTheWindow) {
   WriteFile(Path("big.bin"), RandomBytes(200000, 6));
   Drive("\n", "big.bin", false);
-  EXPECT_EQ(stderrText, "");
+  EXPECT_FALSE(Contains(stderrText, "\r")) << stderrText;
+  EXPECT_FALSE(Contains(stderrText, "encoding")) << stderrText;
+  EXPECT_TRUE(Contains(stderrText, "Encode As: ")) << stderrText;
 }
 
 TEST_F(ConsoleTest, StatusBarIsReadFromThePixels) {
@@ -133,15 +136,73 @@ TEST_F(ConsoleTest, StatusBarIsReadFromThePixels) {
     appState.progressSteps = static_cast<std::int16_t>(steps);
     InvalidateRect(h, nullptr, TRUE);
     UpdateWindow(h);
-    int full = 0;
-    EXPECT_EQ(platform::console::BarPixels(h, &full), steps);
-    EXPECT_EQ(full, 296);
+    int inner = 0;
+    EXPECT_EQ(platform::console::BarFill(h, &inner), steps);
+    EXPECT_EQ(inner, platform::ClientWidth(h) - 2);  // inside a frame one pixel wide
   }
-  EXPECT_EQ(platform::console::StatusText(h, 10), "Ondrix [##########]");
+  EXPECT_EQ(platform::console::StatusText(h, 0), "Ondrix [" + std::string(30, '#') + "]");
+  EXPECT_EQ(platform::console::StatusText(h, 19), "Ondrix [##########]");
   appState.progressSteps = 148;
   InvalidateRect(h, nullptr, TRUE);
   UpdateWindow(h);
-  EXPECT_EQ(platform::console::StatusText(h, 10), "Ondrix [#####     ]");
+  EXPECT_EQ(platform::console::StatusText(h, 19), "Ondrix [#####     ]");
+  appState.progressSteps = 1;
+  InvalidateRect(h, nullptr, TRUE);
+  UpdateWindow(h);
+  EXPECT_EQ(platform::console::StatusText(h, 19), "Ondrix [#         ]");  // a bar that has started shows
+}
+
+struct FitCase {
+  const char* title;
+  int columns;
+};
+
+// The line never takes more columns than it is given: the bar shrinks to ten
+// characters first, then the title is cut, a character never split.
+TEST_F(ConsoleTest, StatusLineFitsTheColumnsItIsGiven) {
+  HWND h = MakeMainWindow(WNDPROC);
+  appState.progressSteps = 0;
+  InvalidateRect(h, nullptr, TRUE);
+  UpdateWindow(h);
+  const FitCase cases[] = {{"encoding a.bin", 60}, {"encoding a.bin", 30}, {"encoding a_rather_long_name.bin", 30},
+                           {"encoding \xc3\xa9t\xc3\xa9.bin", 17}, {"decoding x", 5}, {"decoding x", 1}};
+  for (const auto& c : cases) {
+    SetWindowText(h, c.title);
+    std::string line = platform::console::StatusText(h, c.columns);
+    EXPECT_LE(platform::console::Columns(line), c.columns) << c.title << " in " << c.columns;
+    EXPECT_GE(platform::console::Columns(line), std::min(c.columns, 40)) << c.title << " in " << c.columns;
+  }
+  SetWindowText(h, "encoding a.bin");
+  EXPECT_EQ(platform::console::StatusText(h, 60), "encoding a.bin [" + std::string(30, ' ') + "]");
+  EXPECT_EQ(platform::console::StatusText(h, 29), "encoding a.bin [" + std::string(12, ' ') + "]");
+  SetWindowText(h, "encoding a_rather_long_name.bin");
+  EXPECT_EQ(platform::console::StatusText(h, 30), "encoding a_rather [" + std::string(10, ' ') + "]");
+  SetWindowText(h, "encoding \xc3\xa9t\xc3\xa9.bin");  // two-byte characters are never split
+  EXPECT_EQ(platform::console::StatusText(h, 23), "encoding \xc3\xa9 [" + std::string(10, ' ') + "]");
+  SetWindowText(h, "decoding \x1b]0;owned\x07.txt");  // a name from outside, escaped
+  EXPECT_EQ(platform::console::StatusText(h, 0),
+            "decoding \\x1b]0;owned\\x07.txt [" + std::string(30, ' ') + "]");
+}
+
+struct EscapeCase {
+  const char* raw;
+  const char* shown;
+};
+
+TEST_F(ConsoleTest, ControlCharactersFromOutsideAreShownEscaped) {
+  const EscapeCase cases[] = {
+      {"plain name.txt", "plain name.txt"},
+      {"a\x1b[2Jb", "a\\x1b[2Jb"},              // C0: ESC
+      {"tab\there\r\n", "tab\\x09here\\x0d\\x0a"},
+      {"del\x7f", "del\\x7f"},
+      {"csi\xc2\x9b" "31m", "csi\\u009b31m"},      // C1 written in UTF-8
+      {"nel\xc2\x85", "nel\\u0085"},
+      {"lone\x9b" "31m", "lone\\x9b31m"},          // C1 as a lone byte of a name that is not UTF-8
+      {"caf\xc3\xa9 \xc2\xa0\xe2\x82\xac", "caf\xc3\xa9 \xc2\xa0\xe2\x82\xac"},  // characters stay whole
+      {"latin1 \xe9", "latin1 \xe9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::console::Escaped(c.raw), c.shown) << c.raw;
+  EXPECT_EQ(platform::console::Escaped("one\ntwo\x1b", true), "one\ntwo\\x1b");
 }
 
 struct MatchCase {

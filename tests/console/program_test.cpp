@@ -1,5 +1,6 @@
 // The built program in a terminal-less session: run as a child process with
-// the console host, a temporary home and a script on standard input.
+// the console host, a temporary home and a script on standard input; its
+// standard output and standard error are taken apart.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -10,36 +11,24 @@
 namespace {
 
 using console_testing::Contains;
+using console_testing::Quote;
+using shell_testing::Mail;
 using testing_support::Exists;
 using testing_support::ListDir;
 using testing_support::RandomBytes;
 using testing_support::ReadFile;
 using testing_support::RunCommand;
-using testing_support::ScratchDir;
 using testing_support::WriteFile;
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public console_testing::ProgramFixture {
  protected:
-  void SetUp() override {
-    const char* build = std::getenv("ONDRIX_BUILD_DIR");
-    ASSERT_NE(build, nullptr) << "ONDRIX_BUILD_DIR names the build directory";
-    program = std::string(build) + "/shell/ondrix";
-    ASSERT_TRUE(Exists(program)) << program;
-    ASSERT_EQ(::mkdir((home.path() + "/work").c_str(), 0700), 0);
-    work = home.path() + "/work/";
-  }
-  // Runs the program in the work directory; gives its standard output and
-  // error, in the order written.
-  std::string Run(const std::string& args, const std::string& input) {
-    std::string command = "cd " + Quote(work) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME=" +
-                          Quote(home.path()) + " " + Quote(program) + " " + args + " 2>&1";
-    return RunCommand(command, input, &exitCode);
+  // Runs the program in the work directory; its standard output goes to
+  // `out`, its standard error to `err`.
+  void Run(const std::string& args, const std::string& input) {
+    std::string errFile = home.path() + "/stderr";
+    std::string command = InWork() + Quote(program) + " " + args + " 2>" + Quote(errFile);
+    out = RunCommand(command, input, &exitCode);
+    err = ReadFile(errFile);
   }
   void WriteSettings(const std::string& text) {
     ::mkdir((home.path() + "/.config").c_str(), 0700);
@@ -47,20 +36,19 @@ class ProgramTest : public ::testing::Test {
   }
   std::string Settings() { return ReadFile(home.path() + "/.config/ondrix.ini"); }
 
-  ScratchDir home;
-  std::string work;
-  std::string program;
-  int exitCode = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
 
 TEST_F(ProgramTest, EncodesTheFileGivenOnTheCommandLine) {
   std::string bytes = RandomBytes(3000, 8);
   WriteFile(work + "PHOTO.JPG", bytes);
-  std::string output = Run("PHOTO.JPG", "\n");
+  Run("PHOTO.JPG", "\n");
   EXPECT_EQ(exitCode, 0);
-  EXPECT_TRUE(Contains(output, "Encode As: " + work)) << output;
+  EXPECT_TRUE(Contains(err, "Encode As: " + work)) << err;
   std::string encoded = ReadFile(work + "PHOTO.B64");
   EXPECT_EQ(encoded.rfind("Mime-Version: 1.0\r\nContent-Type: image/jpeg; name=\"photo.jpg\"\r\n", 0), 0u) << encoded;
+  EXPECT_EQ(out, work + "PHOTO.B64\n");  // the written file alone, on standard output
   EXPECT_FALSE(Exists(home.path() + "/.config/ondrix.ini"));  // nothing is written at exit
 }
 
@@ -72,32 +60,224 @@ TEST_F(ProgramTest, ArgumentsAreJoinedIntoOnePath) {
 }
 
 TEST_F(ProgramTest, DecodesTheBundledSampleAndClosesByItself) {
-  std::string out = home.path() + "/out/";
-  ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
-  WriteSettings("[Options]\nautoclose=1\nautodecode=1\n[Directories]\ndoutputdir=" + out + "\n");
+  std::string outDir = home.path() + "/out/";
+  ASSERT_EQ(::mkdir(outDir.c_str(), 0700), 0);
+  WriteSettings("[Options]\nautoclose=1\nautodecode=1\n[Directories]\ndoutputdir=" + outDir + "\n");
   std::filesystem::path sample = std::filesystem::path(__FILE__).parent_path() / "../../samples/sample-mail.txt";
   ASSERT_TRUE(Exists(sample.string())) << sample;
   // A command waits on the input: only Auto Close ends the program before it.
-  std::string output = Run(Quote(sample.string()), "about ondrix\n");
+  Run(Quote(sample.string()), "about ondrix\n");
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(ListDir(out), (std::vector<std::string>{"ondrix.png", "readme.txt"})) << output;
-  EXPECT_EQ(ReadFile(out + "ondrix.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
-  EXPECT_TRUE(Contains(ReadFile(out + "readme.txt"), "Ondrix"));
-  EXPECT_FALSE(Contains(output, "ABOUT")) << output;
+  EXPECT_EQ(ListDir(outDir), (std::vector<std::string>{"ondrix.png", "readme.txt"})) << err;
+  EXPECT_EQ(ReadFile(outDir + "ondrix.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_TRUE(Contains(ReadFile(outDir + "readme.txt"), "Ondrix"));
+  EXPECT_FALSE(Contains(err, "ABOUT")) << err;
 }
 
+// Each toggle tells its new state, from the item's text and check mark.
 TEST_F(ProgramTest, ScriptTogglesAnOptionAndExits) {
-  std::string output = Run("", "Auto Decode\nexit\nauto close\n");
+  Run("", "Auto Decode\nauto close\n3005\nexit\nauto close\n");
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(Settings(), "[Options]\nautodecode=1\n");
-  EXPECT_EQ(output, "");
+  EXPECT_EQ(Settings(), "[Options]\nautodecode=1\nautoclose=0\n");
+  EXPECT_EQ(err, "Auto Decode: on\nAuto Close: on\nAuto Close: off\n");
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(ProgramTest, WordsPeopleTypeListTheCommandsAndQuit) {
+  Run("", "help\n?\nHELP\nquit\nauto decode\n");
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(out, "");
+  std::size_t lists = 0;
+  for (std::size_t at = err.find("Commands:\n"); at != std::string::npos; at = err.find("Commands:\n", at + 1))
+    ++lists;
+  EXPECT_EQ(lists, 3u) << err;
+  EXPECT_TRUE(Contains(err, "  auto decode [off]")) << err;
+  EXPECT_TRUE(Contains(err, "  help, ?")) << err;
+  EXPECT_FALSE(Contains(err, "Unknown")) << err;
+  EXPECT_FALSE(Exists(home.path() + "/.config/ondrix.ini"));  // quit came before the toggle
 }
 
 TEST_F(ProgramTest, UnknownCommandIsHintedAndEndOfInputEnds) {
-  std::string output = Run("", "make coffee\n");
+  Run("", "make coffee\n");
   EXPECT_EQ(exitCode, 0);
-  EXPECT_TRUE(Contains(output, "Unknown command \"make coffee\"")) << output;
-  EXPECT_TRUE(Contains(output, "auto decode")) << output;
+  EXPECT_TRUE(Contains(err, "Unknown command \"make coffee\"")) << err;
+  EXPECT_TRUE(Contains(err, "auto decode")) << err;
+}
+
+struct EndingCase {
+  const char* name;
+  const char* settings;  // under [Options] and [Directories]; may be empty
+  const char* args;
+  const char* input;
+  int status;
+  const char* message;  // on standard error; "" for none
+};
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramEndingTest : public ProgramTest, public ::testing::WithParamInterface<EndingCase> {};
+
+// 0 when the application showed no message; 1 when it showed any. The
+// layer's own boxes inside a dialog (a file not found, the overwrite
+// question) are no message of the application.
+TEST_P(ProgramEndingTest, ExitStatusTellsWhetherAMessageWasShown) {
+  const EndingCase& c = GetParam();
+  if (c.settings[0] != 0) WriteSettings(c.settings);
+  WriteFile(work + "photo.jpg", RandomBytes(4000, 3));
+  WriteFile(work + "mail.txt", Mail({{"a.bin", "alpha"}, {"b.bin", "beta"}}));
+  WriteFile(work + "prose.txt", "Nothing encoded here.\n");
+  WriteFile(work + "a.bin", "old");
+  Run(c.args, c.input);
+  EXPECT_EQ(exitCode, c.status) << err;
+  if (c.message[0] != 0) {
+    EXPECT_TRUE(Contains(err, c.message)) << err;
+  }
+}
+
+const EndingCase kEndings[] = {
+    {"NoJobAtAll", "", "", "", 0, ""},
+    {"EncodeSucceeds", "", "photo.jpg", "\n", 0, ""},
+    {"EncodeAsCancelledStillWrites", "", "photo.jpg", "-\n", 0, ""},
+    {"DecodeSucceeds", "[Options]\nautodecode=1\n", "mail.txt", "", 0, ""},
+    {"OverwriteQuestionAnsweredYes", "", "mail.txt", "\ny\n\n", 0, "already exists"},
+    {"FileNotFoundInsideTheOpenDialog", "", "", "decode file\nnothere.txt\n-\n", 0, "File not found"},
+    {"HelpAndAbout", "", "", "ondrix help\nabout ondrix\n", 0, ""},
+    {"EncodeInputMissing", "", "missing.jpg", "", 1, "missing.jpg: Can't Open Input File"},
+    {"DecodeInputMissing", "", "missing.txt", "", 1, "Unable to Open Input File"},
+    {"NoDataToDecode", "", "prose.txt", "", 1, "No Data to Decode"},
+    {"SaveCancelled", "", "mail.txt", "-\n", 1, "Save Operation Cancelled"},
+    {"OverwriteRefusedThenCancelled", "", "mail.txt", "\nn\n-\n", 1, "Save Operation Cancelled"},
+    {"EncodeOutputCannotBeOpened", "[Directories]\neoutputdir=/nonexistent/dir\n", "photo.jpg", "-\n", 1,
+     "Can't Open Output File"},
+    {"DecodeOutputCannotBeOpened", "[Options]\nautodecode=1\n[Directories]\ndoutputdir=/nonexistent/dir\n",
+     "mail.txt", "", 1, "Unable to Open Output File"},
+    {"OneFailureAmongSuccesses", "[Options]\nautodecode=1\n", "", "encode file\nphoto.jpg\n\nencode file\nnope\n"
+     "decode file\nmail.txt\n", 1, "Can't Open Input File"},
+};
+INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndingTest, ::testing::ValuesIn(kEndings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Standard output holds the written files' absolute paths, one a line, in
+// the order they were put in place; prompts and messages go to standard
+// error, so a caller can redirect the list and still be asked.
+TEST_F(ProgramTest, StandardOutputListsExactlyTheFilesWritten) {
+  std::string outDir = home.path() + "/out/";
+  ASSERT_EQ(::mkdir(outDir.c_str(), 0700), 0);
+  WriteFile(work + "make_mail.py",
+            "import sys\n"
+            "from email.message import EmailMessage\n"
+            "m = EmailMessage()\n"
+            "m['From'] = 'a@example.org'\n"
+            "m['To'] = 'b@example.org'\n"
+            "m['Subject'] = 'three files'\n"
+            "m.set_content('Three files attached.')\n"
+            "for name, body in [('report.pdf', b'%PDF-1.4 ' * 300), ('photo.jpg', bytes(range(256)) * 20),\n"
+            "                   ('notes.txt', b'line\\n' * 50)]:\n"
+            "    m.add_attachment(body, maintype='application', subtype='octet-stream', filename=name)\n"
+            "    open(name + '.orig', 'wb').write(body)\n"
+            "open('mail.eml', 'wb').write(bytes(m))\n");
+  int rc = -1;
+  RunCommand("cd " + Quote(work) + " && python3 make_mail.py", "", &rc);
+  ASSERT_EQ(rc, 0);
+  // Auto Decode off: each Save As takes its proposed name in the output directory.
+  WriteSettings("[Directories]\ndoutputdir=" + outDir + "\n");
+  std::rename((work + "mail.eml").c_str(), (work + "mail.txt").c_str());
+  Run("mail.txt", "\n\n\n");
+  EXPECT_EQ(exitCode, 0) << err;
+  EXPECT_EQ(out, outDir + "report.pdf\n" + outDir + "photo.jpg\n" + outDir + "notes.txt\n");
+  for (const char* name : {"report.pdf", "photo.jpg", "notes.txt"})
+    EXPECT_TRUE(ReadFile(outDir + name) == ReadFile(work + name + ".orig")) << name;
+  EXPECT_TRUE(Contains(err, "Save As: " + outDir + "report.pdf")) << err;
+
+  WriteFile(work + "picture.jpg", RandomBytes(5000, 9));
+  Run("picture.jpg", "\n");
+  EXPECT_EQ(out, work + "picture.B64\n");
+  EXPECT_TRUE(Contains(err, "Encode As: " + work + "picture.B64")) << err;
+}
+
+// A name from the headers is asked for with filter index 0: no type chosen,
+// so none is shown.
+TEST_F(ProgramTest, SaveAsForANameFromTheHeadersShowsNoType) {
+  WriteFile(work + "mail.txt", Mail({{"picture.png", std::string("\x89PNG\r\n\x1a\n", 8) + RandomBytes(300, 2)}}));
+  Run("mail.txt", "\n");
+  EXPECT_EQ(exitCode, 0) << err;
+  EXPECT_TRUE(Contains(err, "Save As: " + work + "picture.png")) << err;
+  EXPECT_FALSE(Contains(err, "type:")) << err;
+  WriteFile(work + "photo.jpg", "x");
+  Run("photo.jpg", "\n");
+  EXPECT_TRUE(Contains(err, "  type: ")) << err;  // the encoder asks with a type of its own
+}
+
+struct OverwriteCase {
+  const char* answer;  // the line after the Save As line; null: the input ends
+  bool replaced;
+};
+
+// Without a terminal the overwrite question reads one line: only "y" or
+// "yes", in any case, replaces the file. Otherwise the Save As asks again,
+// and its next line ("-" here) cancels.
+TEST_F(ProgramTest, OverwriteQuestionInAScriptReadsOneLine) {
+  const OverwriteCase cases[] = {{"y", true}, {"YES", true}, {"Yes ", true}, {"n", false}, {"", false},
+                                 {"yeah", false}, {nullptr, false}};
+  for (const auto& c : cases) {
+    std::string label = c.answer ? std::string("\"") + c.answer + "\"" : "end of input";
+    WriteFile(work + "mail.txt", Mail({{"a.bin", "fresh"}}));
+    WriteFile(work + "a.bin", "old");
+    Run("mail.txt", c.answer ? std::string("\n") + c.answer + "\n-\n" : "\n");
+    EXPECT_EQ(ReadFile(work + "a.bin"), c.replaced ? "fresh" : "old") << label;
+    EXPECT_TRUE(Contains(err, "a.bin already exists.")) << label << err;
+    EXPECT_EQ(out, c.replaced ? work + "a.bin\n" : "") << label;
+    EXPECT_EQ(exitCode, c.replaced ? 0 : 1) << label;  // a refused name ends in a cancelled save
+  }
+}
+
+TEST_F(ProgramTest, HelpAndVersionOptionsWhenNoSuchFileExists) {
+  for (const char* option : {"-h", "--help"}) {
+    Run(option, "auto decode\n");
+    EXPECT_EQ(exitCode, 0) << option;
+    EXPECT_EQ(out.rfind("Usage: ondrix [FILE]\n", 0), 0u) << option << out;
+    EXPECT_EQ(err, "") << option;
+  }
+  Run("--version", "");
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(out, "ondrix " ONDRIX_VERSION "\n");
+  EXPECT_FALSE(Exists(home.path() + "/.config/ondrix.ini"));  // no command was read
+  // Anything else is a path, as before.
+  Run("--verbose", "");
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_TRUE(Contains(err, "--verbose: Can't Open Input File")) << err;
+  Run("--help me", "");
+  EXPECT_TRUE(Contains(err, "--help me: Can't Open Input File")) << err;
+}
+
+TEST_F(ProgramTest, AFileReallyNamedLikeAnOptionIsTakenAsThePath) {
+  WriteFile(work + "--help", RandomBytes(500, 4));
+  Run("--help", "\n");
+  EXPECT_EQ(exitCode, 0) << err;
+  EXPECT_EQ(out, work + "--help.B64\n");
+  WriteFile(work + "-h", Mail({{"inside.bin", "payload"}}));
+  WriteSettings("[Options]\nautodecode=1\n");
+  std::rename((work + "-h").c_str(), (work + "--version").c_str());
+  // "--version" has no extension of a mail: encoded too, not answered.
+  Run("--version", "\n");
+  EXPECT_EQ(out, work + "--version.B64\n");
+}
+
+// A name from outside never reaches the terminal raw: the prompts and the
+// messages show its control characters escaped; the list of written files is
+// for programs and stays as the file system has it.
+TEST_F(ProgramTest, ControlCharactersInNamesAreShownEscaped) {
+  std::string name = "evil\x1b]0;owned\x07\x1b[2J\xc2\x9b" "1m.jpg";
+  WriteFile(work + name, "picture");
+  Run(Quote(name), "\n");
+  EXPECT_EQ(exitCode, 0) << err;
+  std::string encoded = "evil\x1b]0;owned\x07\x1b[2J\xc2\x9b" "1m.B64";
+  EXPECT_EQ(out, work + encoded + "\n");
+  EXPECT_TRUE(Contains(err, "evil\\x1b]0;owned\\x07\\x1b[2J\\u009b1m.B64")) << err;
+  EXPECT_FALSE(Contains(err, "\x1b")) << err;
+  EXPECT_FALSE(Contains(err, "\xc2\x9b")) << err;
+  Run(Quote("gone\x1b[31m.jpg"), "");
+  EXPECT_TRUE(Contains(err, "gone\\x1b[31m.jpg: Can't Open Input File")) << err;
+  EXPECT_FALSE(Contains(err, "\x1b")) << err;
 }
 
 }  // namespace

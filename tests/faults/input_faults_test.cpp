@@ -126,7 +126,7 @@ TEST_P(NotAFileTest, IsRefusedWithItsPathAndTheProgramGoesOn) {
   WriteFile(Path("mail.txt"), shell_testing::Mail({{"after.bin", "dropped afterwards"}}));
   Drop({Path("mail.txt")});
 
-  EXPECT_EQ(Run(input), 0);
+  EXPECT_EQ(Run(input), 1);  // the run showed a message
 
   EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
   EXPECT_EQ(Captions(), std::vector<std::string>{input});

@@ -131,7 +131,7 @@ TEST_F(FaultTest, ProgramGoesOnAfterAnOutputItCannotWrite) {
     RefreshDirectoryFlags();
   });
   Drop({Path("second.txt")});
-  EXPECT_EQ(Run(Path("first.txt")), 0);
+  EXPECT_EQ(Run(Path("first.txt")), 1);  // the run showed a message
   EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to Open Output File"});
   EXPECT_EQ(Captions(), std::vector<std::string>{Path("gone") + "/a.bin"});
   EXPECT_EQ(ListDir(out), std::vector<std::string>{"b.bin"});

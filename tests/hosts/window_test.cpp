@@ -231,6 +231,43 @@ class WindowTest : public QObject {
     QVERIFY(platform::QtHelpWindow()->toPlainText().contains("missing.hlp"));
   }
 
+  // Esc and Ctrl+W close the help window; it opens beside the main window
+  // and wraps the help file's own pages to its width.
+  void helpClosesFromTheKeyboardAndSitsBesideTheWindow() {
+    QString path = QStringLiteral(ONDRIX_SOURCE_DIR "/docs/ondrix.hlp");
+    QVERIFY(QFile::exists(path));
+    QMainWindow* main = platform::QtWindowOf(f.window);
+    QVERIFY(main != nullptr);
+    // The offscreen screen is 800 pixels wide: no room on the right of a
+    // window at x = 620, so the help window goes to its left.
+    main->move(620, 40);
+    QCoreApplication::processEvents();
+    struct Key {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+    };
+    for (Key k : {Key{Qt::Key_Escape, Qt::NoModifier}, Key{Qt::Key_W, Qt::ControlModifier}}) {
+      WinHelp(f.window, QFile::encodeName(path).constData(), HELP_INDEX, 0);
+      QTextBrowser* help = platform::QtHelpWindow();
+      QVERIFY(help != nullptr);
+      QVERIFY(help->isVisible());
+      QCoreApplication::processEvents();
+      QVERIFY2(!help->frameGeometry().intersects(main->frameGeometry()),
+               qPrintable(QStringLiteral("help at %1,%2, main at %3,%4")
+                              .arg(help->x()).arg(help->y()).arg(main->x()).arg(main->y())));
+      QCOMPARE(help->y(), main->y());
+      help->resize(320, 400);  // narrower than the help file's longest preformatted line
+      QCoreApplication::processEvents();
+      QVERIFY2(help->document()->idealWidth() <= help->viewport()->width(),
+               qPrintable(QString::number(help->document()->idealWidth())));
+      QTest::keyClick(help, k.key, k.modifiers);
+      QVERIFY(!help->isVisible());
+    }
+    QTextBrowser* help = platform::QtHelpWindow();
+    QTest::keyClick(help, Qt::Key_A);  // other keys still reach the text
+    QVERIFY(!help->isVisible());
+  }
+
   void waitsAreBounded() {
     // No event at all: the wait still comes back.
     f.host->PollEvents(true);

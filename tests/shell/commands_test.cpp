@@ -43,7 +43,8 @@ class CommandScenarioTest : public ShellTest, public ::testing::WithParamInterfa
 TEST_P(CommandScenarioTest, Runs) {
   const Scenario& s = GetParam();
   s.arrange(*this);
-  EXPECT_EQ(Run(s.commandLine), 0);
+  int status = Run(s.commandLine);
+  EXPECT_EQ(status, host->messageBoxes.empty() ? 0 : 1);  // whether the run showed any message
   s.check(*this);
   EXPECT_EQ(platform::OpenDropCount(), 0u);
   EXPECT_TRUE(platform::TopLevelWindows().empty());

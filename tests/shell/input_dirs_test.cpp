@@ -93,7 +93,7 @@ TEST_F(InputDirsTest, CancelledDirectoriesDialogStillFixesADirectoryFilledInMemo
   Idle([] { EXPECT_EQ(appState.decInputDirEmpty, 0); });
   Decode("a/m.txt");
   Decode(nullptr);
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), 1);  // decoding a/m.txt showed a message
   std::string cwd = dir->path();
   EXPECT_EQ(OpenDialogStarts(), (std::vector<std::string>{cwd, cwd, cwd}));
   EXPECT_FALSE(Exists(SettingsPath()));

@@ -58,7 +58,7 @@ TEST_P(CommandLineTest, IsOnePathDecodedOrEncodedByItsExtension) {
   const CommandLineCase& c = GetParam();
   WriteSettings("[Options]\nautodecode=1\n");
   if (c.file) WriteFile(Path(c.file), Mail({{"inner.bin", "payload"}}));
-  EXPECT_EQ(Run(c.commandLine), 0);
+  EXPECT_EQ(Run(c.commandLine), c.message ? 1 : 0);  // 1: the run showed a message
   EXPECT_STREQ(appState.currentFile, c.commandLine);
   if (c.output) {
     EXPECT_TRUE(Exists(Path(c.output))) << c.output;

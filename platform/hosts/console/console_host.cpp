@@ -5,6 +5,10 @@
 // so a script that knows which questions come gives their answers in order.
 // The host only shows and asks: what an answer means (a relative name, a
 // missing file, an overwrite) is decided by the layer.
+//
+// Standard output carries only the paths of the files written, one a line,
+// for the programs a script hands them to; everything a person reads goes to
+// standard error, and every text from outside is shown escaped there.
 #include "platform/hosts/console/console_host.h"
 
 #include <cctype>
@@ -20,9 +24,12 @@ namespace platform {
 
 namespace {
 
+using console::Escaped;
+using Kind = console::LineEditor::Kind;
+
 constexpr std::size_t kMaxAnswer = 65536;  // longer lines are cut: no path is that long
-constexpr int kBarWidth = 30;
 constexpr unsigned kSsTypeMask = 0x0F;
+constexpr char kClearLine[] = "\r\033[K";
 
 std::string Trim(const std::string& s) {
   std::size_t b = s.find_first_not_of(" \t");
@@ -31,24 +38,46 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
 class ConsoleHost : public Host {
  public:
   ConsoleHost(std::FILE* in, std::FILE* out, std::FILE* err, bool interactive)
-      : in_(in), out_(out), err_(err), interactive_(interactive) {}
+      : in_(in), out_(out), err_(err), interactive_(interactive) {
+    if (interactive_) {
+      console::WatchTerminalSize();
+      editor_ = console::MakeLineEditor(in_, err_);
+    }
+  }
+  ~ConsoleHost() override {
+    ClearStatus();  // the shell's prompt starts on a clean line
+    editor_.reset();
+    if (interactive_) console::StopWatchingTerminalSize();
+  }
 
   int ShowMessageBox(const std::string& text, const std::string& caption, UINT flags) override {
     ClearStatus();
-    std::string shown = text;
+    std::string shown = Escaped(text, true);
     for (std::size_t i = shown.find('\n'); i != std::string::npos; i = shown.find('\n', i + 3))
       shown.replace(i, 1, "\n  ");
-    std::fprintf(err_, "%s: %s\n", caption.c_str(), shown.c_str());
+    std::fprintf(err_, "%s: %s\n", Escaped(caption).c_str(), shown.c_str());
     UINT kind = flags & 0x0F;
     bool yesNo = kind == MB_YESNO, okCancel = kind == MB_OKCANCEL;
-    if (!interactive_) return yesNo ? IDYES : IDOK;  // a script is not asked
-    std::fputs(yesNo ? "[Enter: Yes, n: No] " : okCancel ? "[Enter: OK, c: Cancel] " : "[Enter] ", err_);
-    std::fflush(err_);
+    if (!interactive_) {
+      // A script answers a question with a line of its own, and only "y" or
+      // "yes" replaces a file; anything else, or nothing, keeps it. A box
+      // that only tells is not answered.
+      if (!yesNo) return IDOK;
+      std::string line;
+      std::string answer = ReadLine("", Kind::Key, &line) ? Lower(Trim(line)) : "";
+      return answer == "y" || answer == "yes" ? IDYES : IDNO;
+    }
     std::string line;
-    bool got = ReadAnswer(&line);
+    bool got = ReadLine(yesNo ? "[Enter: Yes, n: No] " : okCancel ? "[Enter: OK, c: Cancel] " : "[Enter] ",
+                        Kind::Key, &line);
     std::string answer = Trim(line);
     int first = answer.empty() ? 0 : std::tolower(static_cast<unsigned char>(answer[0]));
     if (yesNo) return got && first != 'n' ? IDYES : IDNO;
@@ -59,14 +88,16 @@ class ConsoleHost : public Host {
   FileDialogAnswer RunFileDialog(const FileDialogRequest& request) override {
     ClearStatus();
     std::string where = request.initialDir + request.proposedName;
-    std::fprintf(out_, "%s: %s\n", request.title.c_str(), where.c_str());
-    if (request.filterIndex >= 1 && request.filterIndex <= static_cast<int>(request.filters.size()))
-      std::fprintf(out_, "  type: %s\n", request.filters[static_cast<std::size_t>(request.filterIndex - 1)].first.c_str());
-    std::fprintf(out_, "  [Enter: %s, a path: that file, -: cancel]\n",
+    std::fprintf(err_, "%s: %s\n", Escaped(request.title).c_str(), Escaped(where).c_str());
+    // An index of 0 chose no type: a first pair shown as chosen would mislead.
+    if (request.filterIndexGiven && request.filterIndex >= 1 &&
+        request.filterIndex <= static_cast<int>(request.filters.size()))
+      std::fprintf(err_, "  type: %s\n",
+                   Escaped(request.filters[static_cast<std::size_t>(request.filterIndex - 1)].first).c_str());
+    std::fprintf(err_, "  [Enter: %s, a path: that file, -: cancel]\n",
                  request.proposedName.empty() ? "cancel" : "this name");
-    Prompt();
     std::string line;
-    if (!ReadAnswer(&line) || line == "-") return {};
+    if (!ReadLine("> ", Kind::Answer, &line) || line == "-") return {};
     if (Trim(line).empty()) {
       if (request.proposedName.empty()) return {};
       return {true, request.proposedName, 0};
@@ -83,22 +114,27 @@ class ConsoleHost : public Host {
 
   void DialogOpened(HWND dialog) override { AnswerDialog(dialog); }
 
+  // The path as it is, for the program that reads it: the only text on
+  // standard output.
+  void OutputInPlace(const std::string& path) override {
+    std::fprintf(out_, "%s\n", path.c_str());
+    std::fflush(out_);
+  }
+
   void ShowHelp(const std::string& path, UINT command) override {
     if (command != HELP_INDEX) return;
     ClearStatus();
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-      std::fprintf(out_, "Help: %s (not found)\n", path.c_str());
-      std::fflush(out_);
+      std::fprintf(err_, "Help: %s (not found)\n", Escaped(path).c_str());
       return;
     }
-    std::fprintf(out_, "Help: %s\n", path.c_str());
+    std::fprintf(err_, "Help: %s\n", Escaped(path).c_str());
     if (interactive_) {  // a person reads it here; a script has the path
       std::ostringstream text;
       text << file.rdbuf();
-      std::fputs(console::PlainText(text.str()).c_str(), out_);
+      std::fputs(Escaped(console::PlainText(text.str()), true).c_str(), err_);
     }
-    std::fflush(out_);
   }
 
   void PollEvents(bool wait) override {
@@ -117,31 +153,38 @@ class ConsoleHost : public Host {
     }
     HostMenuOpening(main);  // the check marks as the menu would show them
     std::vector<MenuItemView> menu = MenuOf(main);
+    ReportOption(menu);
     if (interactive_ && !listShown_) {
       ClearStatus();
       std::fprintf(err_, "Commands (type a name or a number; end of input closes the window):\n%s",
-                   console::CommandList(menu).c_str());
+                   Escaped(console::CommandList(menu), true).c_str());
       listShown_ = true;
     }
+    std::string prompt;
     if (interactive_) {
-      DrawStatus(main);
-      std::fputs(" > ", err_);
-      std::fflush(err_);
-      statusShown_ = false;  // the answer's line end moves on
+      // A third of the line stays free for what the user types.
+      prompt = StatusFor(main, 3 + console::TerminalColumns(err_) / 3) + " > ";
+      ClearStatus();
     }
     std::string line;
-    if (!ReadAnswer(&line)) {
+    if (!ReadLine(prompt, Kind::Command, &line)) {
       HostClose(main);  // the end of the input is the close box
       return;
     }
-    if (Trim(line).empty()) return;
-    UINT id = console::MatchCommand(menu, line);
-    if (id == 0) {
-      ClearStatus();
-      std::fprintf(err_, "Unknown command \"%s\". Commands:\n%s", Trim(line).c_str(),
-                   console::CommandList(menu).c_str());
+    std::string typed = Trim(line);
+    if (typed.empty()) return;
+    if (typed == "?" || Lower(typed) == "help") {
+      std::fprintf(err_, "Commands:\n%s", Escaped(console::CommandList(menu), true).c_str());
       return;
     }
+    UINT id = console::MatchCommand(menu, line);
+    if (id == 0) {
+      std::fprintf(err_, "Unknown command \"%s\". Commands:\n%s", Escaped(typed).c_str(),
+                   Escaped(console::CommandList(menu), true).c_str());
+      return;
+    }
+    const MenuItemView* item = console::FindItem(menu, id);
+    if (item != nullptr && item->checkable) optionChosen_ = id;
     HostCommand(main, id);
   }
 
@@ -153,15 +196,34 @@ class ConsoleHost : public Host {
     return nullptr;
   }
 
+  // An option chosen since the last poll: its name and the state its check
+  // mark shows now that the command has run.
+  void ReportOption(const std::vector<MenuItemView>& menu) {
+    if (optionChosen_ == 0) return;
+    const MenuItemView* item = console::FindItem(menu, optionChosen_);
+    optionChosen_ = 0;
+    if (item == nullptr) return;
+    std::fprintf(err_, "%s: %s\n", Escaped(console::ItemName(*item)).c_str(), item->checked ? "on" : "off");
+  }
+
   // One line of input without its line end; false at the end of the input,
-  // after which nothing more is read.
-  bool ReadAnswer(std::string* line) {
+  // after which nothing more is read. At a terminal the line is edited after
+  // `prompt`; a script is shown no prompt.
+  bool ReadLine(const std::string& prompt, Kind kind, std::string* line) {
     line->clear();
     if (inputEnded_) return false;
-    std::fflush(out_);
+    statusShown_ = false;
+    bool got = editor_ ? editor_->Read(prompt, kind, line) : ReadPlain(prompt, line);
+    if (line->size() > kMaxAnswer) line->resize(kMaxAnswer);
+    if (!got) inputEnded_ = true;
+    return got;
+  }
+
+  bool ReadPlain(const std::string& prompt, std::string* line) {
+    if (interactive_ && !prompt.empty()) std::fputs(prompt.c_str(), err_);
     int c = std::getc(in_);
     if (c == EOF) {
-      inputEnded_ = true;
+      if (interactive_) std::fputs(kClearLine, err_);
       return false;
     }
     while (c != EOF && c != '\n') {
@@ -169,7 +231,6 @@ class ConsoleHost : public Host {
       c = std::getc(in_);
     }
     if (!line->empty() && line->back() == '\r') line->pop_back();
-    statusShown_ = false;
     return true;
   }
 
@@ -178,26 +239,24 @@ class ConsoleHost : public Host {
   void AnswerDialog(HWND dialog) {
     ClearStatus();
     DialogView view = DialogOf(dialog);
-    std::fprintf(out_, "== %s ==\n", Trim(view.caption).c_str());
+    std::fprintf(err_, "== %s ==\n", Escaped(Trim(view.caption)).c_str());
     bool hasFields = false;
     for (const auto& c : view.controls) hasFields = hasFields || c.className == "EDIT";
     if (!hasFields) {
       for (const auto& c : view.controls)
         if (c.className == "STATIC" && (c.style & kSsTypeMask) != SS_ICON && !c.text.empty())
-          std::fprintf(out_, "  %s\n", c.text.c_str());
-      std::fflush(out_);
+          std::fprintf(err_, "  %s\n", Escaped(c.text).c_str());
       HostDialogCommand(dialog, IDOK);
       return;
     }
-    std::fputs("  [one line a field: Enter keeps the text, \"\" empties it, -: cancel]\n", out_);
+    std::fputs("  [one line a field: Enter keeps the text, \"\" empties it, -: cancel]\n", err_);
     std::string label;
     for (const auto& c : view.controls) {
       if (c.className == "STATIC") label = c.text;
       if (c.className != "EDIT") continue;
-      std::fprintf(out_, "  %s \"%s\"\n", label.c_str(), c.text.c_str());
-      Prompt();
+      std::fprintf(err_, "  %s \"%s\"\n", Escaped(label).c_str(), Escaped(c.text).c_str());
       std::string line;
-      if (!ReadAnswer(&line) || line == "-") {
+      if (!ReadLine("> ", Kind::Answer, &line) || line == "-") {
         HostDialogCommand(dialog, IDCANCEL);
         return;
       }
@@ -208,17 +267,20 @@ class ConsoleHost : public Host {
     HostDialogCommand(dialog, IDOK);
   }
 
-  void Prompt() {
-    if (interactive_) std::fputs("> ", out_);
-    std::fflush(out_);
+  // The status line of `hwnd` with `reserve` columns left free; it never
+  // reaches the last column, where a terminal would wrap.
+  std::string StatusFor(HWND hwnd, int reserve) {
+    int columns = console::TerminalColumns(err_);
+    if (columns <= 0) return console::StatusText(hwnd, 0);
+    int room = columns - 1 - reserve;
+    return console::StatusText(hwnd, room > 0 ? room : 0);
   }
 
   void DrawStatus(HWND hwnd) {
     if (!interactive_ || IsDialog(hwnd) || !WindowVisible(hwnd)) return;
-    std::string text = console::StatusText(hwnd, kBarWidth);
+    std::string text = StatusFor(hwnd, 0);
     if (statusShown_ && text == lastStatus_) return;
-    std::fflush(out_);
-    std::fprintf(err_, "\r\033[K%s", text.c_str());
+    std::fprintf(err_, "%s%s", kClearLine, text.c_str());
     std::fflush(err_);
     statusShown_ = true;
     lastStatus_ = text;
@@ -226,7 +288,7 @@ class ConsoleHost : public Host {
 
   void ClearStatus() {
     if (!statusShown_) return;
-    std::fputs("\r\033[K", err_);
+    std::fputs(kClearLine, err_);
     std::fflush(err_);
     statusShown_ = false;
   }
@@ -235,10 +297,12 @@ class ConsoleHost : public Host {
   std::FILE* out_;
   std::FILE* err_;
   bool interactive_;
+  std::unique_ptr<console::LineEditor> editor_;  // at a terminal that can be edited on
   bool inputEnded_ = false;
   bool listShown_ = false;
   bool statusShown_ = false;  // the terminal's current line holds the status line
   std::string lastStatus_;
+  UINT optionChosen_ = 0;  // an option whose new state is to be told
 };
 
 }  // namespace

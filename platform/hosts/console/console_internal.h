@@ -1,7 +1,10 @@
 // Pieces of the console host that read the layer: the menu as typed
-// commands, the window as a status line, the help file as plain text.
+// commands, the window as a status line, the help file as plain text, texts
+// from outside made safe for a terminal, and line editing.
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,19 +15,50 @@ namespace platform::console {
 // The command id a typed line names: a menu item's text without its '&', in
 // any letter case, preceded by the texts of the submenus above it as far up
 // as one likes ("decoding", "directories decoding", "options directories
-// decoding"), or the id's number. 0 when the line names no item, or more
-// than one.
+// decoding"), or the id's number; "quit" is the item "exit". 0 when the line
+// names no item, or more than one.
 UINT MatchCommand(const std::vector<MenuItemView>& menu, const std::string& line);
 // The list of commands, one a line, with their ids and check marks.
 std::string CommandList(const std::vector<MenuItemView>& menu);
+// The item of `id` anywhere in the menu, or null.
+const MenuItemView* FindItem(const std::vector<MenuItemView>& menu, UINT id);
+// An item's text as a person reads it: no '&', no blanks at either end.
+std::string ItemName(const MenuItemView& item);
 
-// The number of bar pixels in the window's raster: the black run of the
-// middle row from x = 2, inside the frame; `full` gets the width of a full bar.
-int BarPixels(HWND hwnd, int* full);
-// The title and a text bar of `width` characters that follows the raster's bar.
-std::string StatusText(HWND hwnd, int width);
+// The number of filled pixels of the window's bar; `inner` gets the length
+// of a full bar (the inner width of its frame).
+int BarFill(HWND hwnd, int* inner);
+// The title and a text bar that follows the raster's bar, in at most
+// `columns` columns of a terminal (0: no limit).
+std::string StatusText(HWND hwnd, int columns);
+// Columns of a terminal that `text` (escaped) takes, and its longest start
+// that takes at most `columns`.
+int Columns(const std::string& text);
+std::string CutToColumns(const std::string& text, int columns);
+
+// `text` with every control character (C0, DEL, C1 written in UTF-8 or as a
+// lone byte) written as an escape; line feeds stay when `keepLineEnds`.
+std::string Escaped(const std::string& text, bool keepLineEnds = false);
 
 // The text of an HTML page without its tags, its head or its scripts.
 std::string PlainText(const std::string& html);
+
+// Lines typed at a terminal with editing and a history of each kind.
+class LineEditor {
+ public:
+  enum class Kind { Command, Answer, Key };  // Key: one answer, kept in no history
+  virtual ~LineEditor() = default;
+  // One line without its line end; false at the end of the input.
+  virtual bool Read(const std::string& prompt, Kind kind, std::string* line) = 0;
+};
+// Null when the terminal cannot be edited on.
+std::unique_ptr<LineEditor> MakeLineEditor(std::FILE* in, std::FILE* out);
+
+// The terminal's width in columns (0 when unknown); read again after the
+// terminal was resized.
+int TerminalColumns(std::FILE* terminal);
+// Watches for the terminal's resizing from now on / no more.
+void WatchTerminalSize();
+void StopWatchingTerminalSize();
 
 }  // namespace platform::console

@@ -29,13 +29,14 @@ struct Leaf {
   std::vector<std::string> path;  // normalized texts from the menu bar down to the item
   UINT id;
   bool checked;
+  bool checkable;
 };
 
 void CollectLeaves(const std::vector<MenuItemView>& items, std::vector<std::string>& path, std::vector<Leaf>& out) {
   for (const auto& item : items) {
     path.push_back(Normalize(item.text));
     if (item.popup.empty())
-      out.push_back({path, item.id, item.checked});
+      out.push_back({path, item.id, item.checked, item.checkable});
     else
       CollectLeaves(item.popup, path, out);
     path.pop_back();
@@ -66,6 +67,12 @@ UINT MatchCommand(const std::vector<MenuItemView>& menu, const std::string& line
   std::string typed = Normalize(line);
   if (typed.empty()) return 0;
   std::vector<Leaf> leaves = Leaves(menu);
+  // The word people type to leave a program, unless an item is called so.
+  if (typed == "quit") {
+    bool named = false;
+    for (const auto& leaf : leaves) named = named || leaf.path.back() == "quit";
+    if (!named) typed = "exit";
+  }
   bool digits = true;
   for (char c : typed) digits = digits && c >= '0' && c <= '9';
   if (digits) {
@@ -91,11 +98,29 @@ UINT MatchCommand(const std::vector<MenuItemView>& menu, const std::string& line
 std::string CommandList(const std::vector<MenuItemView>& menu) {
   std::string out;
   for (const auto& leaf : Leaves(menu)) {
-    std::string name = ShownName(leaf) + (leaf.checked ? " [on]" : "");
+    std::string name = ShownName(leaf) + (leaf.checked ? " [on]" : leaf.checkable ? " [off]" : "");
     if (name.size() < 28) name.resize(28, ' ');
     out += "  " + name + " " + std::to_string(leaf.id) + "\n";
   }
+  out += "  help, ?                      this list\n";
   return out;
+}
+
+const MenuItemView* FindItem(const std::vector<MenuItemView>& menu, UINT id) {
+  for (const auto& item : menu) {
+    if (item.popup.empty() && item.id == id) return &item;
+    if (const MenuItemView* inner = FindItem(item.popup, id)) return inner;
+  }
+  return nullptr;
+}
+
+std::string ItemName(const MenuItemView& item) {
+  std::string out;
+  for (char c : item.text)
+    if (c != '&') out += c;
+  std::size_t b = out.find_first_not_of(" \t");
+  if (b == std::string::npos) return std::string();
+  return out.substr(b, out.find_last_not_of(" \t") - b + 1);
 }
 
 }  // namespace platform::console

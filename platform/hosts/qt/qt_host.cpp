@@ -160,7 +160,10 @@ void QtHost::ShowHelp(const std::string& path, UINT command) {
     return;
   }
   if (!help_) help_ = new qt::HelpWindow();
-  help_->ShowFile(path);
+  QWidget* main = nullptr;
+  for (HWND hwnd : TopLevelWindows())
+    if ((main = Window(hwnd)) != nullptr) break;
+  help_->ShowFile(path, main);
 }
 
 void QtHost::PollEvents(bool wait) {

@@ -139,7 +139,14 @@ class TemplateDialog : public QDialog {
 class HelpWindow : public QTextBrowser {
  public:
   HelpWindow();
-  void ShowFile(const std::string& path);
+  // Shows `path`; a window that is not shown yet opens beside `beside`.
+  void ShowFile(const std::string& path, QWidget* beside);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void PlaceBeside(QWidget* window);
 };
 
 }  // namespace platform::qt

@@ -1,0 +1,171 @@
+// The built program at a pseudo-terminal: the status line fits the width it
+// is given and follows a resize, the line is clean when the program ends, and
+// the prompts are edited with a history.
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/hosts/console/console_internal.h"
+#include "tests/console/console_fixture.h"
+
+namespace {
+
+using console_testing::Contains;
+using console_testing::Quote;
+using testing_support::RandomBytes;
+using testing_support::ReadFile;
+using testing_support::RunCommand;
+using testing_support::WriteFile;
+
+// The pieces of a transcript that a terminal would put on one line: split at
+// each carriage return and line feed, with the escape sequences removed.
+std::vector<std::string> ScreenPieces(const std::string& transcript) {
+  std::vector<std::string> pieces(1);
+  for (std::size_t i = 0; i < transcript.size(); ++i) {
+    char c = transcript[i];
+    if (c == '\r' || c == '\n') {
+      pieces.emplace_back();
+    } else if (c == '\x1b') {
+      if (i + 1 < transcript.size() && transcript[i + 1] == '[') {
+        i += 2;
+        while (i < transcript.size() && !(transcript[i] >= 0x40 && transcript[i] <= 0x7e)) ++i;
+      } else {
+        ++i;
+      }
+    } else if (static_cast<unsigned char>(c) >= 0x20) {
+      pieces.back() += c;
+    }
+  }
+  return pieces;
+}
+
+class TerminalTest : public console_testing::ProgramFixture {
+ protected:
+  // Plays `steps` (see pty_session.py) with the program at a terminal of
+  // `columns`; fills `transcript` and `out` (its standard output).
+  void Session(int columns, const std::string& args, const std::string& steps) {
+    std::string outFile = home.path() + "/stdout", transcriptFile = home.path() + "/transcript";
+    std::string command = InWork() + "python3 " + Quote(ONDRIX_PTY_SESSION) + " " +
+                          std::to_string(columns) + " " + Quote(outFile) + " " + Quote(transcriptFile) + " " +
+                          Quote(program) + " " + args;
+    RunCommand(command, steps, &exitCode);
+    transcript = ReadFile(transcriptFile);
+    out = ReadFile(outFile);
+  }
+
+  std::string transcript;
+  std::string out;
+};
+
+const char kLongName[] = "a_rather_long_file_name_for_the_status_line.bin";
+
+// Encodes a file whose title is wider than the terminal, then ends at the
+// prompt with Ctrl-D.
+const char kEncodeAndEnd[] =
+    "wait [Enter: this name\n"
+    "send \\r\n"
+    "wait Commands (\n"
+    "wait > \n"
+    "send \\x04\n";
+
+TEST_F(TerminalTest, StatusLineFitsTheTerminalAndIsClearedAtTheEnd) {
+  WriteFile(work + kLongName, RandomBytes(3000000, 7));
+  for (int columns : {40, 120}) {
+    Session(columns, kLongName, kEncodeAndEnd);
+    ASSERT_EQ(exitCode, 0) << columns << "\n" << transcript;
+    EXPECT_EQ(out, work + "a_rather_long_file_name_for_the_status_line.B64\n");
+    // The status line, alone or before the command prompt, never reaches
+    // the last column, so it never wraps.
+    bool barShown = false;
+    for (const auto& piece : ScreenPieces(transcript)) {
+      if (piece.rfind("encoding ", 0) != 0 && piece.rfind("Ondrix [", 0) != 0) continue;
+      EXPECT_LT(platform::console::Columns(piece), columns) << columns << ": " << piece;
+      if (piece.rfind("encoding a_rather", 0) == 0 && Contains(piece, "[#")) barShown = true;
+    }
+    EXPECT_TRUE(barShown) << columns << "\n" << transcript;
+    // Every drawing of the status line starts by clearing the line it takes.
+    for (std::size_t at = transcript.find("encoding a_"); at != std::string::npos;
+         at = transcript.find("encoding a_", at + 1))
+      EXPECT_EQ(transcript.substr(at - 4, 4), "\r\x1b[K") << columns;
+    // At the end the line is empty again: the shell's prompt starts clean.
+    std::size_t lastClear = transcript.rfind("\r\x1b[K");
+    ASSERT_NE(lastClear, std::string::npos);
+    EXPECT_EQ(ScreenPieces(transcript.substr(lastClear)).back(), "") << transcript.substr(lastClear);
+  }
+}
+
+TEST_F(TerminalTest, StatusLineFollowsAResize) {
+  WriteFile(work + kLongName, RandomBytes(3000000, 8));
+  Session(120, "",
+          "wait > \n"
+          "resize 40\n"
+          "send encode file\\r\n"
+          "wait > \n"
+          "send " + std::string(kLongName) + "\\r\n"
+          "wait [Enter: this name\n"
+          "send \\r\n"
+          "wait encoding a_\n"
+          "wait Ondrix [\n"
+          "wait > \n"
+          "send quit\\r\n");
+  ASSERT_EQ(exitCode, 0) << transcript;
+  std::size_t resized = transcript.find('\0');
+  ASSERT_NE(resized, std::string::npos);
+  bool barShown = false;
+  for (const auto& piece : ScreenPieces(transcript.substr(resized + 1))) {
+    if (piece.rfind("encoding ", 0) != 0 && piece.rfind("Ondrix [", 0) != 0) continue;
+    EXPECT_LT(platform::console::Columns(piece), 40) << piece;
+    barShown = true;
+  }
+  EXPECT_TRUE(barShown) << transcript;
+}
+
+// At a terminal the command prompt is edited through libedit: the Up arrow
+// brings the last command back, and each toggle tells its new state.
+TEST_F(TerminalTest, PromptHasHistoryAndTogglesTellTheirState) {
+  Session(80, "",
+          "wait > \n"
+          "send auto decode\\r\n"
+          "wait Auto Decode: on\n"
+          "wait > \n"
+          "send \\x1b[A\\r\n"
+          "wait Auto Decode: off\n"
+          "wait > \n"
+          "send ?\\r\n"
+          "wait Commands:\n"
+          "wait > \n"
+          "send quit\\r\n");
+  EXPECT_EQ(exitCode, 0) << transcript;
+  EXPECT_FALSE(Contains(transcript, "^[[A")) << transcript;
+  EXPECT_FALSE(Contains(transcript, "Unknown command")) << transcript;
+  EXPECT_EQ(ReadFile(home.path() + "/.config/ondrix.ini"), "[Options]\nautodecode=0\n");
+  EXPECT_EQ(out, "");
+}
+
+// A dialog's line prompt is edited too: a path typed at the Open prompt comes
+// back with the Up arrow at the next one.
+TEST_F(TerminalTest, DialogPromptsKeepAHistoryOfTheirOwn) {
+  WriteFile(work + "photo.jpg", RandomBytes(2000, 9));
+  Session(80, "",
+          "wait > \n"
+          "send encode file\\r\n"
+          "wait > \n"
+          "send photo.jpg\\r\n"
+          "wait [Enter: this name\n"
+          "send \\r\n"
+          "wait Ondrix [\n"
+          "wait > \n"
+          "send encode file\\r\n"
+          "wait Open:\n"
+          "wait > \n"
+          "send \\x1b[A\\r\n"
+          "wait [Enter: this name\n"
+          "send other.b64\\r\n"
+          "wait Ondrix [\n"
+          "wait > \n"
+          "send \\x04\n");
+  EXPECT_EQ(exitCode, 0) << transcript;
+  EXPECT_EQ(out, work + "photo.B64\n" + work + "other.b64\n");
+}
+
+}  // namespace
