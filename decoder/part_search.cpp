@@ -107,6 +107,7 @@ bool Sniffed(std::int64_t at, std::int64_t lineEnd, std::string* extension) {
 void ForgetBoundaries() { boundaries.clear(); }
 
 PartFound SearchPart(std::string* name, std::string* extension) {
+  appState.nameFound = 0;
   if (appState.nameSearchDone) return kNoPart;
   Stream* in = appState.decodeIn;
   appState.linesScanned = 0;
@@ -131,6 +132,7 @@ PartFound SearchPart(std::string* name, std::string* extension) {
       inBlock = false;
       switch (Judge(block, name)) {
         case kNamesPart:
+          appState.nameFound = 1;
           platform::StreamSeek(in, at);
           SkipHeaderLines();
           return kNamedPart;
