@@ -82,6 +82,11 @@ const FormCase kForms[] = {
     {"Content-Type: text/plain;\r\n name*0=\"very_long_name_\";\r\n name*1=\"of_a_file.txt\"",
      "very_long_name_of_a_file.txt", "very_lon.txt"},
     {"Content-Disposition: attachment; filename*1=\"_two.txt\"; filename*0=\"one\"", "one_two.txt", "one_two.txt"},
+    {"Content-Disposition: attachment; FILENAME*=UTF-8'en'%C3%84rger.txt", "\xc3\x84rger.txt", "\xc3\x84rger.txt"},
+    // A line longer than 79 bytes is read whole.
+    {"Content-Disposition: attachment; filename=\"Quarterly results of the northern region, final version "
+     "approved by the board.pdf\"",
+     "Quarterly results of the northern region, final version approved by the board.pdf", "Quarterl.pdf"},
     {"Content-Disposition: attachment; filename=\"fallback.pdf\";\r\n filename*=utf-8''%C3%A9t%C3%A9.pdf",
      "\xc3\xa9t\xc3\xa9.pdf", "\xc3\xa9t\xc3\xa9.pdf",
      "it takes the plain form; RFC 2231's form of the same parameter is the one a program writes for a name "

@@ -344,6 +344,24 @@ TEST_F(DecodeJobTest, OnlyBase64PartsAreDecodedAndTheSearchGoesOnBehindTheOthers
   EXPECT_EQ(Listing(), (Strings{"real.gif"}));
 }
 
+TEST_F(DecodeJobTest, PartsComeOutInTheirOrderNamedOrKnownBySignature) {
+  // A nameless part before a named one is found by its signature first; the
+  // header lines before it do not count towards the 48 lines the signature
+  // search reads.
+  const std::string gif = "R0lGODdhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUQAOw==";
+  std::string mail;
+  for (int i = 0; i < 60; ++i) mail += "Received: from relay" + std::to_string(i) + ".example.net\r\n";
+  mail += "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+          "--b\r\nContent-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\n\r\n" + gif + "\r\n"
+          "--b\r\nContent-Type: image/gif; name=\"named.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+          gif + "\r\n--b--\r\n";
+  RunJob(Put("order.txt", mail));
+  EXPECT_EQ(Listing(), (Strings{"named.gif"}));
+  EXPECT_EQ(testing_support::ReadFile(*inputs / "order.gif"), Base64Decode(gif));
+  EXPECT_EQ(Read("named.gif"), Base64Decode(gif));
+  EXPECT_TRUE(host->messageBoxes.empty());
+}
+
 TEST_F(DecodeJobTest, RepeatedNamesAreNumberedAndSaveAsProposesTheNumber) {
   std::string mail = "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
   Strings photos;

@@ -111,8 +111,10 @@ TEST(UniqueNamesTest, TheRecordGrowsByAFewDozenBytesAPart) {
     RecordOutputPath(UnusedOutputPath("/out/", name, ".pdf", kLongName));
   }
   std::size_t grown = mallinfo2().uordblks - before;
-  // The sanitizer build has its own allocator, which this count does not see.
-  EXPECT_LT(grown, 100000u * 64) << grown / 100000 << " bytes a part";
+  // About 50 to 70 bytes a part, as the tables' buckets happen to grow; a
+  // record that kept the names would take more than 200. The sanitizer
+  // build has its own allocator, which this count does not see.
+  EXPECT_LT(grown, 100000u * 100) << grown / 100000 << " bytes a part";
   ForgetOutputPaths();
 }
 
