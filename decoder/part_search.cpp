@@ -19,10 +19,17 @@ constexpr std::size_t kFieldLimit = 16384;
 
 enum Verdict { kScanOn, kNamesPart, kNotBase64 };
 
-// The boundaries the multipart fields of this input have declared so far:
-// a body that is passed over ends at the next of them. Kept from part to
-// part, as a boundary is declared long before the parts it ends.
+// The boundaries the multipart fields of this mail have declared so far: a
+// body that is passed over ends at the next of them. Kept from part to part,
+// as a boundary is declared long before the parts it ends, and forgotten at
+// an mbox separator, where the next mail declares its own. A boundary has at
+// most 70 characters; longer values and more than a mail of ten thousand
+// nested parts would declare are not kept, so a hostile mail costs no memory.
 std::unordered_set<std::string> boundaries;
+constexpr std::size_t kBoundaryLength = 70;
+constexpr std::size_t kBoundariesKept = 10000;
+
+bool IsMboxSeparator(const std::string& line) { return line.rfind("From ", 0) == 0; }
 
 bool FieldIs(const std::string& line, std::size_t colon, const char* field) {
   return colon == std::strlen(field) && strncasecmp(line.c_str(), field, colon) == 0;
@@ -65,7 +72,8 @@ Verdict Judge(const HeaderBlock& block, std::string* name) {
   if (encoding.empty() && type.rfind("text/", 0) == 0) encoding = "7bit";
   if (type.rfind("multipart/", 0) == 0) {
     std::string boundary = FieldParameter(block.contentType, "boundary");
-    if (!boundary.empty()) boundaries.insert(boundary);
+    if (!boundary.empty() && boundary.size() <= kBoundaryLength && boundaries.size() < kBoundariesKept)
+      boundaries.insert(boundary);
   }
   if (!encoding.empty() && encoding != "base64") return IsComposite(block.contentType) ? kScanOn : kNotBase64;
   if (encoding.empty() && IsComposite(block.contentType)) return kScanOn;
@@ -78,7 +86,7 @@ Verdict Judge(const HeaderBlock& block, std::string* name) {
 // only a declared boundary counts; before any is declared, any "--" and a
 // character that can begin a boundary (not a blank) does.
 bool EndsSkippedBody(const std::string& line) {
-  if (line.rfind("From ", 0) == 0) return true;
+  if (IsMboxSeparator(line)) return true;
   if (line.size() <= 2 || line[0] != '-' || line[1] != '-') return false;
   if (boundaries.empty()) return line[2] != ' ' && line[2] != '\t';
   std::string boundary = line.substr(2, line.find_last_not_of(" \t") - 1);
@@ -149,6 +157,7 @@ PartFound SearchPart(std::string* name, std::string* extension) {
       if (!EndsSkippedBody(line)) continue;
       skipping = false;
     }
+    if (IsMboxSeparator(line)) boundaries.clear();
     if (IsHeaderField(line)) {
       block = HeaderBlock();
       inBlock = true;

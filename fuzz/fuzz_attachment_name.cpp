@@ -29,7 +29,11 @@ void CheckName(const std::string& name, bool longNames) {
     return;
   }
   std::size_t dot = name.find('.');
-  fuzzing::Require(dot != std::string::npos, "a short name has its '.'");
+  if (dot == std::string::npos) {
+    // ".profile" gives ".pro", whose dot became '-'.
+    fuzzing::Require(name[0] == '-' && FirstChars(name, 4) == name, "a short name without '.' is '-' and 3");
+    return;
+  }
   fuzzing::Require(FirstChars(name, 8).size() >= dot, "a base of at most 8 characters");
   std::string ext = name.substr(dot + 1);
   fuzzing::Require(FirstChars(ext, 3) == ext, "an extension of at most 3 characters");
