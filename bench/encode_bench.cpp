@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   host.pollInterval = std::chrono::milliseconds(4);
   appState.encOutputDirEmpty = 1;
   appState.autoDecode = 1;
-  CopyText(appState.decOutputDir, outDir.c_str(), kDirSize);
+  CopyWhole(appState.decOutputDir, outDir.c_str(), kPathSize);
 
   Clock::time_point start = Clock::now();
   bool encodedOk = EncodeFile(input.c_str());
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   appState.inputDone = appState.inputOpen = appState.partEnded = 0;
   appState.stepCounter = 0;
   appState.progressSteps = 0;
-  CopyText(appState.currentFile, encoded.c_str(), kPathSize);
+  CopyWhole(appState.currentFile, encoded.c_str(), kPathSize);
   start = Clock::now();
   while (appState.inputDone == 0) StartDecodePart();
   double decodeSeconds = Seconds(start);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/bar.h"
 #include "platform/api.h"
 #include "platform/host.h"
 #include "platform/hosts/qt/qt_host.h"
@@ -35,18 +36,7 @@ int bar = 0;
 
 LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_PAINT) return DefWindowProc(hwnd, message, wParam, lParam);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  RECT r;
-  GetClientRect(hwnd, &r);
-  FrameRect(dc, &r, static_cast<HBRUSH>(static_cast<void*>(GetStockObject(BLACK_BRUSH))));
-  InflateRect(&r, -2, -2);
-  HGDIOBJ pen = SelectObject(dc, GetStockObject(NULL_PEN));
-  HGDIOBJ brush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
-  Rectangle(dc, r.left, r.top, r.left + bar, r.bottom);
-  SelectObject(dc, pen);
-  SelectObject(dc, brush);
-  EndPaint(hwnd, &ps);
+  PaintProgressBar(hwnd, bar);
   return 0;
 }
 
@@ -71,7 +61,7 @@ Run PollingLoop(platform::Host* host, unsigned long long calls) {
   wc.lpszClassName = "B64WIN";
   RegisterClass(&wc);
   HWND hwnd = CreateWindow("B64WIN", "Ondrix", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
-                           CW_USEDEFAULT, 301, 94, nullptr, nullptr, instance, nullptr);
+                           CW_USEDEFAULT, kWindowWidth, kWindowHeight, nullptr, nullptr, instance, nullptr);
   ShowWindow(hwnd, SW_SHOWNORMAL);
   UpdateWindow(hwnd);
   // The window's first showing (layout, fonts, the first full paint) is the
@@ -83,7 +73,7 @@ Run PollingLoop(platform::Host* host, unsigned long long calls) {
   }
   double showing = std::chrono::duration<double>(Clock::now() - shown).count();
   bar = 0;
-  const unsigned long long perStep = std::max(1ULL, calls / 302);
+  const unsigned long long perStep = std::max(1ULL, calls / kBarDivisor);
   unsigned long long polls = platform::HostPollCount();
   Clock::time_point start = Clock::now();
   for (unsigned long long i = 1; i <= calls; ++i) {
@@ -93,7 +83,7 @@ Run PollingLoop(platform::Host* host, unsigned long long calls) {
       DispatchMessage(&msg);
     }
     if (i % perStep == 0) {
-      if (bar < 295) ++bar;
+      if (bar < kBarSteps) ++bar;
       InvalidateRect(hwnd, nullptr, FALSE);
     }
   }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bar.h"
 #include "decoder/decoder.h"
 #include "encoder/encoder.h"
 #include "platform/api.h"
@@ -124,7 +125,7 @@ void BM_EncodeBody(benchmark::State& state) {
     Rewind(appState.encodeOut, 0);
     appState.stepCounter = 0;
     appState.progressSteps = 0;
-    appState.bytesPerStep = static_cast<std::uint32_t>(input.size() / 302);
+    appState.bytesPerStep = static_cast<std::uint32_t>(input.size() / kBarDivisor);
     EncodeBase64Body();
     benchmark::DoNotOptimize(appState.encodeOut->pos);
   }
@@ -147,7 +148,7 @@ void BM_DecodeBody(benchmark::State& state) {
     Rewind(appState.decodeOut, 0);
     appState.stepCounter = 0;
     appState.progressSteps = 0;
-    appState.bytesPerStep = static_cast<std::uint32_t>(input.size() / 302);
+    appState.bytesPerStep = static_cast<std::uint32_t>(input.size() / kBarDivisor);
     appState.bitBufferReady = 0;
     appState.inputDone = 0;
     DecodeBase64Body();

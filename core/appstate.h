@@ -1,8 +1,8 @@
 // The one application-wide record of all state that outlives a single call.
 //
 // Every routine of the application reads and writes these fields directly.
-// Widths are those of the original design; a few counters are wider where the
-// design leaves the choice to us (noted at the field).
+// Counters are as narrow as the values they hold, except where an input of
+// several gigabytes would overflow them (noted at the field).
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,14 @@
 
 using platform::Stream;
 
-// Paths are held whole: this platform's paths run to 4095 bytes, and a path
-// cut to the 255 bytes of the original desktop would name another file.
+// Paths and directory texts are held whole: this platform's paths run to
+// 4095 bytes (PATH_MAX with its NUL), and a path cut shorter names another
+// file or directory. A longer path is refused, never cut.
 constexpr int kPathSize = 4096;
-constexpr int kDirSize = 165;      // a directory text holds at most 164 characters
+// The buffer a file dialog hands its answer back in: more than a path, so
+// that the job sees, and refuses, an answer too long for it, where a smaller
+// buffer would make the dialog drop it as if cancelled.
+constexpr int kDialogPathSize = 8 * kPathSize;
 constexpr int kMessageSize = 128;  // a message loaded from the string table
 constexpr int kTitleSize = 9 + kPathSize;  // "encoding " or "decoding " and a whole file name
 constexpr int kLineSize = 80;      // a line read by ReadLine: 79 bytes and the NUL
@@ -27,22 +31,23 @@ struct AppState {
   WORD inputOpen;
   WORD partEnded;
 
-  // Progress. `bytesPerStep` is the input length / 302. Inputs of 302 * 65536
-  // bytes and more do not fit 16 bits, so both step counters are 32 bits wide:
-  // the bar then still steps in proportion to the input.
+  // Progress (core/bar.h). `bytesPerStep` is the input length / kBarDivisor.
+  // Inputs of kBarDivisor * 65536 bytes and more do not fit 16 bits, so both
+  // step counters are 32 bits wide: the bar then still steps in proportion to
+  // the input.
   std::uint32_t bytesPerStep;
   std::uint32_t stepCounter;
-  std::int16_t progressSteps;  // 0 to 296
+  std::int16_t progressSteps;  // 0 to kBarSteps
   WORD pumpCounter;            // 0 to 99
 
   // Settings.
   WORD autoClose;
   WORD autoDecode;
   WORD longNames;  // not 0: decoded names are kept whole, not cut to 8.3
-  char encInputDir[kDirSize];
-  char encOutputDir[kDirSize];
-  char decInputDir[kDirSize];
-  char decOutputDir[kDirSize];
+  char encInputDir[kPathSize];
+  char encOutputDir[kPathSize];
+  char decInputDir[kPathSize];
+  char decOutputDir[kPathSize];
   WORD encInputDirEmpty;
   WORD encOutputDirEmpty;
   WORD decInputDirEmpty;

@@ -36,7 +36,7 @@ bool ReadLine(char* buffer, Stream* in);
 std::string DirectoryOfPath(const char* path);
 
 // True when the file is to be decoded: its extension is .txt, .b64 or .enc in
-// any letter case.
+// any letter case. Also for a path longer than a path buffer.
 bool IsEncodedFileName(const char* path);
 
 // Lets at most one pending window message through, without waiting.
@@ -60,5 +60,6 @@ void SetJobTitle(const char* verb, const char* fileName);
 // The title reads "Ondrix" again and the window is repainted with erasing.
 void RestoreTitle();
 
-// Copies `src` into a buffer of `size` bytes, cut to fit and terminated.
-void CopyText(char* dst, const char* src, std::size_t size);
+// Copies `src` whole into a buffer of `size` bytes. False, and `dst` left as
+// it was, when it does not fit: for paths, which cut short name another file.
+bool CopyWhole(char* dst, const char* src, std::size_t size);

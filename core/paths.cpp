@@ -49,9 +49,14 @@ std::string DirectoryOfPath(const char* path) {
 }
 
 bool IsEncodedFileName(const char* path) {
-  char drive[4], dir[kPathSize], name[kPathSize], ext[kPathSize];
-  SplitPath(path, drive, dir, name, ext);
-  if (std::strlen(ext) != 4) return false;
+  if (path == nullptr) return false;
+  // The extension as SplitPath gives it, found from the end so that a path
+  // too long for its buffers still goes to the job that refuses it.
+  std::size_t len = std::strlen(path);
+  std::size_t dot = len;
+  while (dot > 0 && path[dot - 1] != '.' && !IsSeparator(path[dot - 1])) --dot;
+  if (dot == 0 || path[dot - 1] != '.' || len - (dot - 1) != 4) return false;
+  const char* ext = path + dot - 1;
   char lower[5];
   for (int i = 0; i < 5; ++i) {
     char c = ext[i];
@@ -60,10 +65,10 @@ bool IsEncodedFileName(const char* path) {
   return std::strcmp(lower, ".txt") == 0 || std::strcmp(lower, ".b64") == 0 || std::strcmp(lower, ".enc") == 0;
 }
 
-void CopyText(char* dst, const char* src, std::size_t size) {
-  if (size == 0) return;
+bool CopyWhole(char* dst, const char* src, std::size_t size) {
   std::size_t n = src ? std::strlen(src) : 0;
-  if (n > size - 1) n = size - 1;
+  if (n >= size) return false;
   if (n > 0) std::memmove(dst, src, n);
   dst[n] = 0;
+  return true;
 }

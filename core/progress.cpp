@@ -1,4 +1,5 @@
 // The per-unit progress routine that keeps the window alive during a job.
+#include "core/bar.h"
 #include "core/helpers.h"
 
 void PumpMessages() {
@@ -21,7 +22,7 @@ void AdvanceProgress() {
     appState.pumpCounter = 0;
   }
   if (appState.stepCounter == appState.bytesPerStep) {
-    if (appState.progressSteps <= 295) ++appState.progressSteps;
+    if (appState.progressSteps < kBarSteps) ++appState.progressSteps;
     InvalidateRect(appState.hMainWnd, nullptr, FALSE);
     appState.stepCounter = 0;
   }

@@ -1,6 +1,21 @@
+// The window's title while a job writes its output, and after.
 #include <cstring>
 
 #include "core/helpers.h"
+
+namespace {
+
+// Copies `src` into a buffer of `size` bytes, cut to fit and terminated: a
+// title only shows the name, so its end may go.
+void CopyText(char* dst, const char* src, std::size_t size) {
+  if (size == 0) return;
+  std::size_t n = src ? std::strlen(src) : 0;
+  if (n > size - 1) n = size - 1;
+  if (n > 0) std::memmove(dst, src, n);
+  dst[n] = 0;
+}
+
+}  // namespace
 
 void SetJobTitle(const char* verb, const char* fileName) {
   CopyText(appState.titleText, verb, kTitleSize);

@@ -1,6 +1,6 @@
 // The attachment name a part's header block gives, as a file name this
 // program can write safely: in the 8.3 form, or whole with Long Names.
-#include "decoder/decoder.h"
+#include "decoder/decode_parts.h"
 #include "core/helpers.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "decoder/decoder.h"
+#include "decoder/decode_parts.h"
 #include "decoder/job_endings.h"
 #include "resources/resource_ids.h"
+#include "core/bar.h"
 #include "core/helpers.h"
 
 namespace {
-
-constexpr std::uint32_t kBarDivisor = 302;  // the bar is full a little before the end
 
 // The directory an output goes to, with its trailing separator: the setting
 // `doutputdir`, or the input's own directory when that setting is empty.
@@ -26,19 +26,19 @@ std::string OutputDirectory(const PathParts& input, bool* fromSetting) {
   return WithTrailingSeparator(setting);
 }
 
-// The output would replace the input it is read from.
-bool NamesInput(const std::string& outputPath) {
-  return platform::SameFile(outputPath.c_str(), appState.decodeInPath) ||
-         platform::SameFile(outputPath.c_str(), appState.currentFile);
-}
-
 void ReadFailed() { GiveUpInput(IDS_CANT_READ_INPUT, appState.currentFile); }
 
 // Decodes the body into `outputPath` and ends the part as the body ended.
+// An output whose name is the input's would replace the input it is read
+// from.
 void WriteBody(const std::string& outputPath, const PathParts& input) {
-  Stream* out = platform::StreamOpen(outputPath.c_str(), "wb");
+  // A path too long for the platform is refused whole, never cut.
+  bool namesInput = false;
+  Stream* out = outputPath.size() < kPathSize
+                    ? platform::StreamOpenOutput(outputPath.c_str(), "wb", appState.decodeIn, &namesInput)
+                    : nullptr;
   if (out == nullptr) {
-    GiveUpInput(IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
+    GiveUpInput(namesInput ? IDS_CANT_OVERWRITE_INPUT : IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
     return;
   }
   appState.decodeOut = out;
@@ -60,7 +60,7 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
     return;
   }
   RecordOutputPath(outputPath);
-  appState.progressSteps = 296;
+  appState.progressSteps = kBarSteps;
   InvalidateRect(appState.hMainWnd, nullptr, TRUE);
   if (appState.inputDone) {
     FinishInput();
@@ -69,7 +69,19 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
   RestoreTitle();
 }
 
+// One part of the open input: its name or signature, its output path, then
+// its body.
+void DecodeNextPart();
+
 }  // namespace
+
+bool TakeDecodeInput(const char* path) {
+  if (CopyWhole(appState.currentFile, path, kPathSize)) return true;
+  appState.currentFile[0] = 0;
+  ShowDecodeMessage(IDS_CANT_OPEN_INPUT, path);
+  appState.inputDone = 1;
+  return false;
+}
 
 void StartDecodePart() {
   if (appState.inputOpen == 0) {
@@ -87,10 +99,14 @@ void StartDecodePart() {
     appState.nameSearchDone = 0;
     ForgetOutputPaths();
     ForgetBoundaries();
-    CopyText(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize);
+    // One that does not fit is not compared; `currentFile` still is.
+    if (!CopyWhole(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize))
+      appState.decodeInPath[0] = 0;
   }
   DecodeNextPart();
 }
+
+namespace {
 
 void DecodeNextPart() {
   appState.linesScanned = 0;
@@ -136,6 +152,7 @@ void DecodeNextPart() {
         return;  // nothing to offer: the next call goes on from here
     }
   }
-  if (NamesInput(outputPath)) return GiveUpInput(IDS_CANT_OVERWRITE_INPUT, outputPath.c_str());
   WriteBody(outputPath, input);
 }
+
+}  // namespace

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "decoder/decoder.h"
+#include "decoder/decode_parts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The lines of a part's header block: header fields, their folded
 // continuations, and the empty line that ends the block.
-#include "decoder/decoder.h"
+#include "decoder/decode_parts.h"
 #include "core/helpers.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "decoder/decoder.h"
+#include "decoder/decode_parts.h"
 
 namespace {
 

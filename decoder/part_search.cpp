@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
 

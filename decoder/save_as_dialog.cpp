@@ -19,11 +19,11 @@ SaveAnswer AskOutputPath(std::string& outputPath) {
   for (int i = 0; i < length; ++i)
     if (filter[i] == separator) filter[i] = 0;
 
-  // Room for any path the file system takes, and for the proposed one whole.
-  std::size_t fileSize = std::max<std::size_t>(kPathSize, outputPath.size() + 1);
+  // Room for any answer, and for the proposed path whole.
+  std::size_t fileSize = std::max<std::size_t>(kDialogPathSize, outputPath.size() + 1);
   std::string file(fileSize, '\0');
   std::memcpy(file.data(), outputPath.c_str(), outputPath.size() + 1);
-  std::string fileTitle(kPathSize, '\0');
+  std::string fileTitle(kDialogPathSize, '\0');
   std::string initialDir = outputPath;
 
   OPENFILENAME ofn{};

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "decoder/decoder.h"
+#include "decoder/decode_parts.h"
 #include "core/helpers.h"
 
 namespace {

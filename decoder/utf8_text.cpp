@@ -1,6 +1,6 @@
 // Names are UTF-8 text once decoded: their windows and cuts count whole
 // characters. A name that is not valid UTF-8 is taken byte by byte.
-#include "decoder/decoder.h"
+#include "decoder/decode_parts.h"
 
 std::size_t Utf8CharLength(const std::string& s, std::size_t i) {
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "encoder/encoder.h"
+#include "core/bar.h"
 #include "core/helpers.h"
 
 namespace {
@@ -21,7 +22,6 @@ namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int kLineLength = 72;  // a multiple of 4, so a group of four never spans two lines
 constexpr int kLineBytes = kLineLength / 4 * 3;  // input bytes of a whole line
-constexpr std::int16_t kFullBar = 296;
 
 // The two characters of every 12-bit value, as they lie in memory when the
 // pair is stored as one 16-bit word: two groups of three bytes are one 8-byte
@@ -52,7 +52,7 @@ inline unsigned NextBits(int want, int* got) {
     if (c == platform::kEndOfStream) {  // the end, or a read error
       readerAtEnd = 1;
       appState.inputDone = 1;
-      appState.progressSteps = kFullBar;
+      appState.progressSteps = kBarSteps;
       appState.pumpCounter = 0;
     } else {
       appState.bitBuffer = (appState.bitBuffer << 8) | static_cast<std::uint32_t>(c);

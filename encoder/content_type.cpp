@@ -12,8 +12,9 @@ struct ContentTypeRow {
 
 // Searched from the top, each row's codes from the left; the first code found
 // anywhere in the extension decides. The match is case-sensitive on purpose:
-// a lower-case ".jpg" finds no row and is sent as octet-stream, as the
-// program always has.
+// a lower-case ".jpg" finds no row and is sent as octet-stream, which every
+// mail program saves under its name unchanged; the same file then always gets
+// the same header, whichever release of Ondrix encoded it.
 constexpr ContentTypeRow kContentTypes[] = {
     {{"JPG"}, "image/jpeg"},
     {{"GIF"}, "image/gif"},

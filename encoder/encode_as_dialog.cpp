@@ -20,8 +20,8 @@ bool AskEncodeOutput(const char* name, std::string& outputPath) {
     if (filter[i] == separator) filter[i] = 0;
 
   std::string proposed = std::string(name) + ".B64";
-  // Room for any path the file system takes, and for the proposed name whole.
-  std::string file(std::max<std::size_t>(kPathSize, proposed.size() + 1), '\0');
+  // Room for any answer, and for the proposed name whole.
+  std::string file(std::max<std::size_t>(kDialogPathSize, proposed.size() + 1), '\0');
   std::memcpy(file.data(), proposed.c_str(), proposed.size() + 1);
 
   OPENFILENAME ofn;

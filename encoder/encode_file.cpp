@@ -4,11 +4,10 @@
 
 #include "encoder/encode_parts.h"
 #include "encoder/encoder.h"
+#include "core/bar.h"
 #include "core/helpers.h"
 
 namespace {
-
-constexpr std::int64_t kBarDivisor = 302;  // the bar is full a little before the end
 
 // The encoder's messages are its own fixed texts, not the string table's.
 void ShowEncodeMessage(const char* text, const std::string& caption) {
@@ -66,29 +65,32 @@ bool EncodeFile(const char* path) {
   appState.progressSteps = 0;
   appState.jobBusy = 1;
   std::string inputPath = path;
+  // Paths are held whole: one cut short would name another file.
+  if (inputPath.size() >= kPathSize) return GiveUp("Can't Open Input File", inputPath);
   std::int64_t inputSize = platform::FileLength(path);
   appState.encodeIn = platform::StreamOpen(path, "rb");
   if (appState.encodeIn == nullptr) return GiveUp("Can't Open Input File", inputPath);
-  // The dialog changes the current directory; the input is known by its
-  // absolute path so that an output naming it is still recognised.
-  std::string absoluteInput = platform::JoinPath("", inputPath);
 
   PathParts input;
   SplitPath(path, &input);
   std::string fileName = std::string(input.name) + input.ext;
   std::string outputPath = DefaultOutputPath(input);
   // Only the dialog's start: the flag and the settings file stay as they are.
-  if (appState.encOutputDir[0] == 0) CopyText(appState.encOutputDir, platform::CurrentDirectory().c_str(), kDirSize);
+  if (appState.encOutputDir[0] == 0) CopyWhole(appState.encOutputDir, platform::CurrentDirectory().c_str(), kPathSize);
 
   if (!AskEncodeOutput(input.name, outputPath)) {
     platform::StreamClose(appState.encodeIn);
     return EndJob(false);
   }
   // Opening the output would not harm the input (it is written beside it and
-  // renamed), but the rename would put the encoded text in its place.
-  if (platform::SameFile(absoluteInput.c_str(), outputPath.c_str()))
-    return GiveUp("Can't Overwrite Input File", outputPath);
-  appState.encodeOut = platform::StreamOpen(outputPath.c_str(), "w");
+  // renamed), but the rename would put the encoded text in its place. The
+  // input is known by its file's identity, which the dialog's change of the
+  // current directory does not touch.
+  bool namesInput = false;
+  appState.encodeOut = outputPath.size() < kPathSize
+                            ? platform::StreamOpenOutput(outputPath.c_str(), "w", appState.encodeIn, &namesInput)
+                            : nullptr;
+  if (namesInput) return GiveUp("Can't Overwrite Input File", outputPath);
   if (appState.encodeOut == nullptr) return GiveUp("Can't Open Output File", outputPath);
 
   appState.stepCounter = 0;

@@ -5,12 +5,16 @@ namespace {
 
 // The file name as both header lines carry it: A to Z folded to a to z, and
 // quoted as a MIME quoted string, so a '"' or '\' in the name cannot end the
-// parameter early. The name is never cut: a cut name would be another file's.
+// parameter early. A control character (bytes 0-31 and DEL) becomes '-': a
+// line end would start a header line of its own and end the header block
+// early, and no mail program shows the others in a name. The name is never
+// cut: a cut name would be another file's.
 std::string QuotedName(const char* fileName) {
   std::string quoted = "\"";
   for (const char* p = fileName; *p != 0; ++p) {
     char c = *p;
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '-';
     if (c == '"' || c == '\\') quoted += '\\';
     quoted += c;
   }

@@ -5,6 +5,7 @@
 // search must move on.
 #include <cstring>
 
+#include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 #include "fuzz/fuzz_support.h"
 #include "core/helpers.h"

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::Session session(true);
     platform::SetCurrentDirectory(out.c_str());
     appState.autoDecode = (options & 1) ? 0 : 1;
-    if (options & 2) CopyText(appState.decOutputDir, (out + "/").c_str(), kDirSize);
+    if (options & 2) CopyWhole(appState.decOutputDir, (out + "/").c_str(), kPathSize);
     appState.decOutputDirEmpty = appState.decOutputDir[0] == 0;
     appState.autoClose = (options & 4) ? 1 : 0;
     if (options & 16)

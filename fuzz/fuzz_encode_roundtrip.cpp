@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::Require(fuzzing::Session::StreamsClosed() && appState.jobBusy == 0, "the encode job ends clean");
 
     appState.autoDecode = 1;
-    CopyText(appState.decOutputDir, dec.c_str(), kDirSize);
+    CopyWhole(appState.decOutputDir, dec.c_str(), kPathSize);
     appState.decOutputDirEmpty = 0;
     std::string encoded = enc + "/data.B64";
     fuzzing::RunDecodeJob(encoded, fuzzing::ReadFile(encoded).size() + 2);

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ struct Snapshot {
 };
 
 std::string ReadText(const char* section, const char* key) {
-  char buffer[kDirSize];
-  GetPrivateProfileString(section, key, "", buffer, kDirSize, kSettingsFile);
+  char buffer[kPathSize];
+  GetPrivateProfileString(section, key, "", buffer, kPathSize, kSettingsFile);
   return buffer;
 }
 
@@ -40,7 +40,7 @@ void CheckLoaded() {
   const WORD flags[] = {appState.encInputDirEmpty, appState.encOutputDirEmpty, appState.decInputDirEmpty,
                         appState.decOutputDirEmpty};
   for (int i = 0; i < 4; ++i) {
-    fuzzing::Require(::strnlen(dirs[i], kDirSize) < kDirSize, "a directory text holds at most 164 characters");
+    fuzzing::Require(::strnlen(dirs[i], kPathSize) < kPathSize, "a directory text fits a path");
     fuzzing::Require(flags[i] == (dirs[i][0] == 0 ? 1 : 0), "each empty flag matches its text");
   }
 }

@@ -1,10 +1,8 @@
 #include "fuzz/fuzz_support.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +13,9 @@
 #include "platform/api.h"
 #include "platform/testing.h"
 #include "resources/resource_ids.h"
+#include "core/bar.h"
 #include "core/helpers.h"
+#include "tests/support/dir_names.h"
 
 namespace fuzzing {
 
@@ -39,7 +39,8 @@ void MakeMainWindow() {
   wc.lpszClassName = "B64WIN";
   RegisterClass(&wc);
   appState.hMainWnd = CreateWindow("B64WIN", "Ondrix", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, 301, 94, nullptr, nullptr, appState.hInstance, nullptr);
+                                   CW_USEDEFAULT, kWindowWidth, kWindowHeight, nullptr, nullptr, appState.hInstance,
+                                   nullptr);
   ShowWindow(appState.hMainWnd, SW_SHOWNORMAL);
 }
 
@@ -100,18 +101,7 @@ std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> Names(const std::string& dir) { return testing_support::DirectoryNames(dir); }
 
 std::vector<std::string> Tree(const std::string& dir) {
   std::vector<std::string> out;
@@ -153,7 +143,7 @@ int RunDecodeJob(const std::string& path, std::size_t maxCalls) {
   appState.bytesPerStep = appState.stepCounter = 0;
   appState.inputDone = appState.inputOpen = appState.partEnded = 0;
   appState.progressSteps = 0;
-  CopyText(appState.currentFile, path.c_str(), kPathSize);
+  CopyWhole(appState.currentFile, path.c_str(), kPathSize);
   std::size_t calls = 0;
   while (appState.inputDone == 0) {
     StartDecodePart();

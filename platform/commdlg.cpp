@@ -176,7 +176,8 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
   std::size_t dot = name.find_last_of('.');
   ofn->nFileExtension = static_cast<WORD>(dot == std::string::npos ? path.size() : dir.size() + dot + 1);
   if (request.filterIndex != firstIndex) ofn->nFilterIndex = static_cast<DWORD>(request.filterIndex);
-  // As on the original desktop, the chosen file's directory becomes current.
+  // The chosen file's directory becomes current, so that the next dialog and a
+  // relative name typed into it start where the user just was.
   if (!(ofn->Flags & OFN_NOCHANGEDIR)) platform::SetCurrentDirectory(dir.c_str());
   return TRUE;
 }

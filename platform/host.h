@@ -156,9 +156,4 @@ void CloseEverything();
 // Any of these aimed at a disabled window (an owner held by a modal dialog)
 // is dropped, as the windowing system would.
 
-// Number of times PeekMessage has asked the host, for tests and benchmarks.
-unsigned long long HostPollCount();
-// Drop handles not yet released with DragFinish.
-std::size_t OpenDropCount();
-
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/host.h"
+#include "platform/testing.h"
 #include "platform/internal/state.h"
 #include "platform/window.h"
 

@@ -4,7 +4,8 @@
 // of binary garbage or of many megabytes costs time in proportion to its size
 // and never more memory than one line. Writing edits the one line concerned
 // and keeps every other byte of the file, then replaces the file whole
-// through a temporary file and a rename.
+// through a safe write, under a lock that keeps two instances from losing
+// each other's change.
 #include "platform/profile.h"
 
 #include <cerrno>
@@ -14,9 +15,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "platform/safe_write.h"
 
 namespace {
 
@@ -141,32 +145,42 @@ bool ReadWhole(const std::string& path, std::string* bytes) {
   return ok;
 }
 
-// Writes `bytes` to a temporary file beside `path` and renames it over
-// `path`, keeping the old file's permissions.
+// Replaces the settings file whole with `bytes`.
 bool ReplaceFile(const std::string& path, const std::string& bytes) {
-  std::string tmpl = path + ".XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return false;
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else {
-      p += n;
-      left -= static_cast<std::size_t>(n);
+  platform::SafeWrite w;
+  if (platform::SafeWriteOpen(&w, path.c_str(), platform::kSettingsFilePolicy) != platform::SafeWriteOpenResult::kOpened)
+    return false;
+  if (!platform::SafeWriteBytes(&w, bytes.data(), bytes.size())) {
+    platform::SafeWriteCancel(&w);
+    return false;
+  }
+  return platform::SafeWriteCommit(&w);
+}
+
+// Holds the lock on changes to the settings file at `path` while it lives.
+// The lock is on a file beside it that is never replaced: a lock on the
+// settings file itself would be lost with the file at each rename, and two
+// instances would each edit what they read and lose the other's change.
+class SettingsLock {
+ public:
+  explicit SettingsLock(const std::string& path) {
+    fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      ::close(fd_);
+      fd_ = -1;
     }
   }
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(tmpl.c_str());
-  return ok;
-}
+  ~SettingsLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SettingsLock(const SettingsLock&) = delete;
+  SettingsLock& operator=(const SettingsLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 // The entry line for `key` and `value`, quoting a value that a reader would
 // otherwise trim or unquote.
@@ -316,10 +330,10 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     if (lineEnd != std::string::npos) v.resize(lineEnd);
   }
   std::string path = platform::ProfilePath(fileName);
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) != nullptr) path = resolved;  // write through a link
   std::string dir = path.substr(0, path.find_last_of('/') + 1);
   if (!MakeDirectories(dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir)) return FALSE;
+  SettingsLock lock(path);
+  if (!lock.held()) return FALSE;
   std::string text;
   if (!ReadWhole(path, &text)) return FALSE;
   std::string edited = Edit(text, section, key, value ? v.c_str() : nullptr);

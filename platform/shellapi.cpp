@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/host.h"
+#include "platform/testing.h"
 #include "platform/internal/state.h"
 
 using namespace platform::detail;

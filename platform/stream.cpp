@@ -1,42 +1,21 @@
 // Buffered streams: refills, flushes, line reads, positions, and the
-// temporary file that a written stream renames into place when complete.
+// safe write that a written stream puts in place when complete.
 #include "platform/stream.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/files.h"
 #include "platform/host.h"
 
 namespace platform {
 
 namespace {
-
-bool WriteAll(int fd, const unsigned char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
-mode_t CreationMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
 
 Stream* NewStream(int fd, bool writing, bool text) {
   auto* s = new (std::nothrow) Stream{};
@@ -60,11 +39,15 @@ void FreeStream(Stream* s) {
   delete s;
 }
 
+FileId IdOf(const struct stat& st) {
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 Stream* OpenForReading(const char* path) {
   // Without O_NONBLOCK the open of a FIFO would wait for a writer.
   int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
-  struct stat st;
+  struct stat st, named;
   // A directory or a FIFO is not a file to read: a FIFO would block the job.
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -72,55 +55,33 @@ Stream* OpenForReading(const char* path) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   Stream* s = NewStream(fd, false, false);
-  if (s == nullptr) ::close(fd);
-  else s->lengthAtOpen = static_cast<std::int64_t>(st.st_size);
-  return s;
-}
-
-// The file a write stream finally replaces: through a symbolic link to the
-// file it names, and absolute, so that a change of the current directory
-// while the stream is open does not move it.
-std::string FinalTarget(const char* path) {
-  std::string target = path;
-  struct stat st;
-  if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path, nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  if (target[0] != '/') {
-    std::string cwd = CurrentDirectory();
-    if (!cwd.empty()) target = JoinPath(cwd, target);
-  }
-  return target;
-}
-
-Stream* OpenForWriting(const char* path, bool text) {
-  std::string target = FinalTarget(path);
-  struct stat st;
-  bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return nullptr;
-  std::string dir = DirectoryPart(target);
-  std::string base = target.substr(dir.size());
-  // The temporary name is hidden, and short enough for any name the target
-  // may have: the suffix and the leading dot take 15 of NAME_MAX's bytes.
-  static constexpr char kSuffix[] = ".ondrix-XXXXXX";
-  std::size_t room = NAME_MAX - 1 - (sizeof kSuffix - 1);
-  std::string temp = dir + "." + base.substr(0, room) + kSuffix;
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  // A replaced file keeps its permissions; a new one gets the usual ones.
-  ::fchmod(fd, exists && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : CreationMode());
-  Stream* s = NewStream(fd, true, text);
   if (s == nullptr) {
     ::close(fd);
-    ::unlink(temp.c_str());
     return nullptr;
   }
-  s->targetPath = target;
-  s->tempPath = temp;
+  s->lengthAtOpen = static_cast<std::int64_t>(st.st_size);
+  s->file = IdOf(st);
+  s->name = ::lstat(path, &named) == 0 ? IdOf(named) : s->file;
   return s;
+}
+
+Stream* OpenForWriting(const char* path, bool text, const FileId* kept, std::size_t keptCount, bool* namesKept) {
+  SafeWrite output;
+  SafeWriteOpenResult opened = SafeWriteOpen(&output, path, kOutputFilePolicy, kept, keptCount);
+  if (namesKept != nullptr) *namesKept = opened == SafeWriteOpenResult::kNamesKept;
+  if (opened != SafeWriteOpenResult::kOpened) return nullptr;
+  Stream* s = NewStream(output.fd, true, text);
+  if (s == nullptr) {
+    SafeWriteCancel(&output);
+    return nullptr;
+  }
+  s->output = std::move(output);
+  return s;
+}
+
+bool WriteMode(const char* mode, bool* text) {
+  *text = std::strcmp(mode, "w") == 0;
+  return *text || std::strcmp(mode, "wb") == 0;
 }
 
 // Keeps the unread bytes at the buffer's start and reads more behind them;
@@ -163,9 +124,21 @@ void Take(Stream* s, char* buffer, std::size_t* stored, std::size_t n) {
 Stream* StreamOpen(const char* path, const char* mode) {
   if (path == nullptr || mode == nullptr || path[0] == 0) return nullptr;
   if (std::strcmp(mode, "rb") == 0 || std::strcmp(mode, "r") == 0) return OpenForReading(path);
-  if (std::strcmp(mode, "wb") == 0) return OpenForWriting(path, false);
-  if (std::strcmp(mode, "w") == 0) return OpenForWriting(path, true);
-  return nullptr;
+  bool text;
+  return WriteMode(mode, &text) ? OpenForWriting(path, text, nullptr, 0, nullptr) : nullptr;
+}
+
+Stream* StreamOpenOutput(const char* path, const char* mode, const Stream* input, bool* namesInput) {
+  *namesInput = false;
+  bool text;
+  if (path == nullptr || mode == nullptr || path[0] == 0 || !WriteMode(mode, &text)) return nullptr;
+  FileId kept[2];
+  std::size_t count = 0;
+  if (input != nullptr) {
+    kept[count++] = input->file;
+    kept[count++] = input->name;
+  }
+  return OpenForWriting(path, text, kept, count, namesInput);
 }
 
 int StreamRefill(Stream* s) {
@@ -176,7 +149,7 @@ int StreamRefill(Stream* s) {
 bool StreamFlush(Stream* s) {
   if (!s->writing) return !s->failed;
   std::size_t n = static_cast<std::size_t>(s->pos - s->buffer);
-  if (n > 0 && !s->failed && !WriteAll(s->fd, s->buffer, n)) s->failed = true;
+  if (n > 0 && !s->failed && !SafeWriteBytes(&s->output, s->buffer, n)) s->failed = true;
   s->bufferOffset += static_cast<std::int64_t>(n);
   s->pos = s->buffer;
   return !s->failed;
@@ -266,13 +239,12 @@ bool StreamSeek(Stream* s, std::int64_t position) {
 
 bool StreamClose(Stream* s) {
   if (s == nullptr) return false;
-  bool ok = true;
+  bool ok;
   if (s->writing) {
     ok = StreamFlush(s);
-    if (::close(s->fd) != 0) ok = false;
-    if (ok && ::rename(s->tempPath.c_str(), s->targetPath.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(s->tempPath.c_str());
-    if (ok && CurrentHost() != nullptr) CurrentHost()->OutputInPlace(s->targetPath);
+    if (ok) ok = SafeWriteCommit(&s->output);
+    else SafeWriteCancel(&s->output);
+    if (ok && CurrentHost() != nullptr) CurrentHost()->OutputInPlace(SafeWriteTarget(s->output));
   } else {
     ok = !s->failed;
     ::close(s->fd);
@@ -283,8 +255,8 @@ bool StreamClose(Stream* s) {
 
 void StreamDiscard(Stream* s) {
   if (s == nullptr) return;
-  ::close(s->fd);
-  if (s->writing) ::unlink(s->tempPath.c_str());
+  if (s->writing) SafeWriteCancel(&s->output);
+  else ::close(s->fd);
   FreeStream(s);
 }
 

@@ -5,18 +5,23 @@
 // translate line ends, so the stream does it). Byte access is inline: a
 // compare and a pointer step, with no call, lock or virtual dispatch per byte.
 //
-// A stream opened for writing writes a temporary file beside its target;
-// StreamClose renames it over the target only when every byte reached the
-// disk, so a failed job never leaves half a file under the target's name and
-// an existing file of that name survives it. StreamDiscard drops the
-// temporary file instead. The target is fixed when the stream opens (a
-// relative path in the current directory of that moment; a symbolic link
-// through to the file it names), and a replaced file keeps its permissions.
+// A stream opened for writing is a safe write (platform/safe_write.h) with
+// the policy of a job's output: StreamClose puts the file in place under the
+// target's name only when every byte was written, so a failed job never
+// leaves half a file under that name and an existing file of that name
+// survives it; StreamDiscard drops it instead. The target is fixed when the
+// stream opens (a relative path in the current directory of that moment). A
+// symbolic link at the target's name is replaced, never written through, and
+// the new file has the mode of a new file, not that of a file it replaces.
+// The bytes are not synced: a closed stream's file is in place, not
+// necessarily on the disk yet.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/safe_write.h"
 
 namespace platform {
 
@@ -34,18 +39,28 @@ struct Stream {
   // Reading: the file's length when it was opened. A file that ends before
   // it has shrunk while being read, and its end is a read error, not its end.
   std::int64_t lengthAtOpen;
-  std::string targetPath;     // writing: the final name
-  std::string tempPath;       // writing: the temporary file beside it
+  // Reading: the file opened and the name it was opened by (a link's own
+  // identity when the name is a link), which an output must not replace.
+  FileId file;
+  FileId name;
+  SafeWrite output;  // writing
 };
 
 constexpr int kEndOfStream = -1;
 
 // Gives null when the file cannot be opened (for writing: when its directory
-// is missing or not writable, or the target is a directory).
+// is missing or not writable, the target is a directory, or another user's
+// entry in a sticky directory stands at its name).
 Stream* StreamOpen(const char* path, const char* mode);
-// Reading: closes. Writing: flushes, and renames the temporary file over the
-// target. Gives false when any read or write of the stream failed, in which
-// case a written stream's temporary file is removed and the target untouched.
+// StreamOpen for writing ("wb" or "w") the output of a job that reads
+// `input`: null with *namesInput set when the target's name is the input's
+// file (its path, or a hard link to it) or the name the input was opened by
+// (a link the user named as the input), which the output would replace; null
+// with *namesInput clear where StreamOpen gives null.
+Stream* StreamOpenOutput(const char* path, const char* mode, const Stream* input, bool* namesInput);
+// Reading: closes. Writing: flushes, and puts the written file in place
+// under the target's name. Gives false when any read or write of the stream
+// failed, in which case the written file is dropped and the target untouched.
 bool StreamClose(Stream* s);
 // Writing: removes the temporary file and leaves the target as it was.
 void StreamDiscard(Stream* s);

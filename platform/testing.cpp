@@ -11,6 +11,7 @@ void ResetForTests() { State() = Tables{}; }
 
 void ResetLayerForTests() {
   detail::ResetForTests();
+  SetUnnamedTemporaryFilesForTests(true);
   SetHost(nullptr);
 }
 

@@ -2,7 +2,9 @@
 //
 // The application is written against a 16-bit desktop API: handles, message
 // records, rectangles and the numeric constants below keep the names and the
-// values that API gives them, so the application code reads as it was designed.
+// values that API gives them, so the application reads in that API's one
+// well-known vocabulary and the numbers in the resources (command ids, styles)
+// mean what a reader of that API expects.
 // Handles are opaque: their value is an index into the layer's own tables, never
 // a pointer, so a call on a destroyed handle is harmless.
 #pragma once

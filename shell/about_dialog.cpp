@@ -1,6 +1,6 @@
 // The About dialog: the application's name, version and its maker's lines,
 // all in the template; the procedure only closes it.
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 BOOL ABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {

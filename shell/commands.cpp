@@ -1,6 +1,6 @@
 // The menu commands: one switch over the command ids.
 #include "resources/resource_ids.h"
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 LRESULT OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   switch (wParam) {

@@ -1,12 +1,13 @@
 // The Directories dialog: the default input and output directory of one
 // direction, shown from memory and stored in the settings file on OK.
 #include "resources/resource_ids.h"
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 namespace {
 
-// The dialog writes at most 159 characters of a field.
-constexpr int kFieldSize = 160;
+// A field is read whole; one byte more than a path shows a text that does
+// not fit, which SaveDirectoryPair then refuses rather than cuts.
+constexpr int kFieldSize = kPathSize + 1;
 
 BOOL OnInitDirDialog(HWND dialog) {
   bool decoding = appState.dirDialogMode != DIR_MODE_ENCODING;

@@ -1,7 +1,9 @@
 // Starting a job: the progress state before it, the decode loop, and the
 // input directories that follow the files chosen or dropped.
+#include <cstring>
+
 #include "decoder/decoder.h"
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 void ResetJobState(HWND hwnd) {
   appState.bytesPerStep = 0;
@@ -21,9 +23,12 @@ void DecodeCurrentFile() {
 
 void FillWithCurrentDirectory(char* dir) {
   if (dir[0] != 0) return;
-  // Cut to a directory text; one that cannot be read leaves the text empty,
-  // and the dialog then starts in the layer's default directory.
-  CopyText(dir, platform::CurrentDirectory().c_str(), kDirSize);
+  // One that cannot be read or does not fit leaves the text empty, and the
+  // dialog then starts in the layer's default directory.
+  CopyWhole(dir, platform::CurrentDirectory().c_str(), kPathSize);
 }
 
-void RememberDirectoryOf(char* dir, const char* path) { CopyText(dir, DirectoryOfPath(path).c_str(), kDirSize); }
+void RememberDirectoryOf(char* dir, const char* path) {
+  if (std::strlen(path) >= kPathSize) return;  // refused by its job; nothing to remember
+  CopyWhole(dir, DirectoryOfPath(path).c_str(), kPathSize);
+}

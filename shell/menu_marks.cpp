@@ -1,7 +1,7 @@
 // The check marks of the three options, set as the menu opens. Only the value
 // 1 shows a mark: a hand-edited 2 switches Auto Decode on without one.
 #include "resources/resource_ids.h"
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 void OnInitMenu(HWND hwnd, HMENU menu) {
   if (menu != GetMenu(hwnd)) return;

@@ -1,9 +1,10 @@
 // The Encode File and Decode File commands: an Open dialog, then the job.
 #include <cstring>
 
+#include "decoder/decoder.h"
 #include "encoder/encoder.h"
 #include "resources/resource_ids.h"
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 namespace {
 
@@ -20,9 +21,10 @@ bool PrepareFilter(UINT id, char* filter) {
   return true;
 }
 
-// The Open dialog of both commands; true when a file was chosen into `path`.
+// The Open dialog of both commands; true when a file was chosen into `path`
+// (kDialogPathSize bytes).
 bool AskForInput(HWND hwnd, const char* filter, const char* initialDir, DWORD flags, char* path) {
-  char title[kPathSize];
+  char title[kDialogPathSize];
   path[0] = 0;
   title[0] = 0;
   OPENFILENAME ofn;
@@ -32,9 +34,9 @@ bool AskForInput(HWND hwnd, const char* filter, const char* initialDir, DWORD fl
   ofn.lpstrFilter = filter;
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = path;
-  ofn.nMaxFile = kPathSize;
+  ofn.nMaxFile = kDialogPathSize;
   ofn.lpstrFileTitle = title;  // filled by the dialog; nothing reads it
-  ofn.nMaxFileTitle = kPathSize;
+  ofn.nMaxFileTitle = kDialogPathSize;
   ofn.lpstrInitialDir = initialDir;
   ofn.Flags = flags;
   return GetOpenFileName(&ofn) != 0;
@@ -47,7 +49,7 @@ void EncodeCommand(HWND hwnd) {
   FillWithCurrentDirectory(appState.encInputDir);
   char filter[kFilterSize];
   if (!PrepareFilter(IDS_ENCODE_FILTER, filter)) return;
-  char path[kPathSize];
+  char path[kDialogPathSize];
   if (!AskForInput(hwnd, filter, appState.encInputDir, OFN_PATHMUSTEXIST, path)) return;
   EncodeFile(path);
   // The encode command remembers its directory after the job.
@@ -60,9 +62,9 @@ void DecodeCommand(HWND hwnd) {
   FillWithCurrentDirectory(appState.decInputDir);
   char filter[kFilterSize];
   if (!PrepareFilter(IDS_DECODE_FILTER, filter)) return;
-  char path[kPathSize];
+  char path[kDialogPathSize];
   if (!AskForInput(hwnd, filter, appState.decInputDir, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, path)) return;
-  CopyText(appState.currentFile, path, kPathSize);
+  if (!TakeDecodeInput(path)) return;
   if (appState.decInputDirEmpty == 1) RememberDirectoryOf(appState.decInputDir, path);
   DecodeCurrentFile();
 }

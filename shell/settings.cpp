@@ -1,6 +1,6 @@
 // The settings file "ondrix.ini": read once at start-up, written back by the
 // option toggles and the Directories dialog as each one acts.
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 namespace {
 
@@ -18,8 +18,19 @@ OptionEntry EntryOf(OptionId option) {
   return {&appState.autoDecode, "autodecode"};
 }
 
+// A value too long for a path (only a hand-edited file holds one) is read as
+// no setting: cut short it would name another directory.
 void LoadDirectory(const char* key, char* dir) {
-  GetPrivateProfileString(kDirectories, key, "", dir, kDirSize, kSettingsFile);
+  char value[kPathSize + 1];
+  int n = GetPrivateProfileString(kDirectories, key, "", value, sizeof value, kSettingsFile);
+  if (n >= kPathSize) value[0] = 0;
+  CopyWhole(dir, value, kPathSize);
+}
+
+// Writes "1" or "0" under the option's key in [Options]. A failed write is
+// not reported: the in-memory value already changed.
+void WriteOption(OptionId option, WORD value) {
+  WritePrivateProfileString(kOptions, EntryOf(option).key, value ? "1" : "0", kSettingsFile);
 }
 
 }  // namespace
@@ -37,11 +48,6 @@ void LoadSettings() {
   RefreshDirectoryFlags();
 }
 
-void WriteOption(OptionId option, WORD value) {
-  // A failed write is not reported: the in-memory value already changed.
-  WritePrivateProfileString(kOptions, EntryOf(option).key, value ? "1" : "0", kSettingsFile);
-}
-
 void ToggleOption(OptionId option) {
   WORD* field = EntryOf(option).field;
   if (*field == 0) {
@@ -57,9 +63,9 @@ void SaveDirectoryPair(WORD direction, const char* inputDir, const char* outputD
   bool decoding = direction != DIR_MODE_ENCODING;
   char* input = decoding ? appState.decInputDir : appState.encInputDir;
   char* output = decoding ? appState.decOutputDir : appState.encOutputDir;
-  CopyText(input, inputDir, kDirSize);
+  CopyWhole(input, inputDir, kPathSize);
   WritePrivateProfileString(kDirectories, decoding ? "dinputdir" : "einputdir", input, kSettingsFile);
-  CopyText(output, outputDir, kDirSize);
+  CopyWhole(output, outputDir, kPathSize);
   WritePrivateProfileString(kDirectories, decoding ? "doutputdir" : "eoutputdir", output, kSettingsFile);
 }
 

@@ -1,13 +1,12 @@
 // Start-up: the window class, the main window, the settings, the job the
 // command line names, and the message loop.
+#include "core/bar.h"
+#include "decoder/decoder.h"
 #include "encoder/encoder.h"
 #include "platform/msgbox.h"
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 
 namespace {
-
-constexpr int kWindowWidth = 301;  // outer size: frame, caption and menu bar included
-constexpr int kWindowHeight = 94;
 
 bool RegisterMainClass(HINSTANCE instance) {
   WNDCLASS wc{};
@@ -31,12 +30,13 @@ HWND CreateMainWindow(HINSTANCE instance) {
                       nullptr, nullptr, instance, nullptr);
 }
 
-void RunCommandLineJob() {
-  if (appState.currentFile[0] == 0) return;
-  if (IsEncodedFileName(appState.currentFile))
+// A command line too long for a path is refused by its job, never cut.
+void RunCommandLineJob(const char* commandLine) {
+  if (commandLine == nullptr || commandLine[0] == 0) return;
+  if (!IsEncodedFileName(commandLine))
+    EncodeFile(commandLine);
+  else if (TakeDecodeInput(commandLine))
     DecodeCurrentFile();
-  else
-    EncodeFile(appState.currentFile);
 }
 
 }  // namespace
@@ -45,13 +45,13 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int n
   appState.hInstance = hInstance;
   if (hPrevInstance == nullptr && !RegisterMainClass(hInstance)) return 0;
   // The whole argument text is one path: nothing is split, trimmed or unquoted.
-  CopyText(appState.currentFile, lpCmdLine, kPathSize);
+  if (!CopyWhole(appState.currentFile, lpCmdLine, kPathSize)) appState.currentFile[0] = 0;
   appState.hMainWnd = CreateMainWindow(hInstance);
   if (appState.hMainWnd == nullptr) return 0;
   LoadSettings();
   ShowWindow(appState.hMainWnd, nCmdShow);
   DragAcceptFiles(appState.hMainWnd, TRUE);
-  RunCommandLineJob();
+  RunCommandLineJob(lpCmdLine);
   MSG msg;
   while (GetMessage(&msg, nullptr, 0, 0)) {
     TranslateMessage(&msg);

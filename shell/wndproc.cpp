@@ -1,6 +1,16 @@
 // The main window's procedure: a dispatcher over the messages it handles.
 // Every handled message gives 0; the rest go to the default handling.
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
+
+namespace {
+
+// The window goes: its help closes with it, and the message loop ends.
+void OnDestroy(HWND hwnd) {
+  WinHelp(hwnd, kHelpFile, HELP_QUIT, 0);
+  PostQuitMessage(0);
+}
+
+}  // namespace
 
 LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -24,9 +34,4 @@ LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return DefWindowProc(hwnd, message, wParam, lParam);
   }
-}
-
-void OnDestroy(HWND hwnd) {
-  WinHelp(hwnd, kHelpFile, HELP_QUIT, 0);
-  PostQuitMessage(0);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bar.h"
 #include "platform/api.h"
 #include "core/helpers.h"
 #include "tests/support/test_support.h"
@@ -208,9 +209,9 @@ TEST_F(ProgressTest, BarStepsWhenTheCounterEqualsBytesPerStep) {
   EXPECT_EQ(s.erasedPaints, 0);  // the bar only grows: painted over the old one
 
   // Full: the width stays, the window is still asked to repaint.
-  appState.progressSteps = 296;
+  appState.progressSteps = kBarSteps;
   Advance(3);
-  EXPECT_EQ(appState.progressSteps, 296);
+  EXPECT_EQ(appState.progressSteps, kBarSteps);
   EXPECT_EQ(Repaint().paints, 1);
 
   // A test for equality: a counter already past bytesPerStep does not step.
@@ -287,16 +288,18 @@ TEST_F(ProgressTest, TitleShowsTheJobThenTheApplicationAgain) {
   EXPECT_EQ(std::strlen(appState.titleText), static_cast<std::size_t>(kTitleSize - 1));
 }
 
-TEST(CopyText, CutsToTheBufferAndAlwaysTerminates) {
+TEST(CopyWhole, CopiesWhatFitsWholeAndLeavesTheBufferOtherwise) {
   char buffer[6];
-  CopyText(buffer, "abc", sizeof buffer);
+  EXPECT_TRUE(CopyWhole(buffer, "abc", sizeof buffer));
   EXPECT_STREQ(buffer, "abc");
-  CopyText(buffer, "abcdefgh", sizeof buffer);
+  EXPECT_TRUE(CopyWhole(buffer, "abcde", sizeof buffer));  // exactly fits with its NUL
   EXPECT_STREQ(buffer, "abcde");
-  CopyText(buffer, nullptr, sizeof buffer);
+  EXPECT_FALSE(CopyWhole(buffer, "abcdef", sizeof buffer));  // never cut
+  EXPECT_STREQ(buffer, "abcde");
+  EXPECT_TRUE(CopyWhole(buffer, nullptr, sizeof buffer));
   EXPECT_STREQ(buffer, "");
   buffer[0] = 'z';
-  CopyText(buffer, "abc", 0);  // no room at all: nothing written
+  EXPECT_FALSE(CopyWhole(buffer, "", 0));  // no room at all: nothing written
   EXPECT_EQ(buffer[0], 'z');
 }
 

@@ -3,6 +3,7 @@
 // the safe-name rules on what they give.
 #include <filesystem>
 
+#include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
 #include "tests/decoder/decoder_test_support.h"

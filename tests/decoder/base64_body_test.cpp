@@ -2,6 +2,7 @@
 // counts progress.
 #include <random>
 
+#include "core/bar.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
 #include "tests/decoder/decoder_test_support.h"
@@ -189,7 +190,7 @@ TEST_F(DecodeBodyTest, FirstMessageIsLetThroughAfterTheHundredthUnit) {
   }
 }
 
-TEST_F(DecodeBodyTest, TheBarStepsEveryBytesPerStepUnitsAndStopsAt296) {
+TEST_F(DecodeBodyTest, TheBarStepsEveryBytesPerStepUnitsAndStopsAtkBarSteps) {
   appState.bytesPerStep = 10;
   appState.stepCounter = 3;  // runs on from earlier parts of the input
   Decode(std::string(1000, 'A'));
@@ -201,7 +202,7 @@ TEST_F(DecodeBodyTest, TheBarStepsEveryBytesPerStepUnitsAndStopsAt296) {
   appState.progressSteps = 290;
   appState.stepCounter = 0;
   Decode(std::string(101, 'A'));
-  EXPECT_EQ(appState.progressSteps, 296);
+  EXPECT_EQ(appState.progressSteps, kBarSteps);
 }
 
 struct Snapshot {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/bar.h"
+#include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
 #include "tests/decoder/decoder_test_support.h"
@@ -14,14 +16,6 @@ using Strings = std::vector<std::string>;
 
 class DecodeJobTest : public DecodeTest {
  protected:
-  // The state every finished input leaves.
-  void ExpectInputClosed() {
-    EXPECT_EQ(appState.inputDone, 1);
-    EXPECT_EQ(appState.inputOpen, 0);
-    EXPECT_EQ(appState.jobBusy, 0);
-    EXPECT_EQ(appState.decodeIn, nullptr);
-    EXPECT_EQ(appState.decodeOut, nullptr);
-  }
   void ExpectWindowEnded(bool ended) {
     EXPECT_EQ(IsWindow(window) == FALSE, ended);
     EXPECT_EQ(QuitPosted(), ended);
@@ -38,7 +32,7 @@ TEST_F(DecodeJobTest, EncodedFileDecodesToItsBytesAndAutoCloseEndsTheApplication
   EXPECT_EQ(Listing(), (Strings{"photo.gif"}));
   EXPECT_TRUE(host->messageBoxes.empty());
   ExpectInputClosed();
-  EXPECT_EQ(appState.progressSteps, 296);
+  EXPECT_EQ(appState.progressSteps, kBarSteps);
   EXPECT_EQ(host->titles, (Strings{"decoding LETTER.TXT"}));
   ExpectWindowEnded(true);
 }
@@ -120,7 +114,7 @@ TEST_F(DecodeJobTest, OutputDirectorySettingWithOrWithoutItsSeparator) {
   for (const std::string& setting : {out.path(), out.path() + "/"}) {
     SCOPED_TRACE(setting);
     std::string input = Put("scan.b64", Fixture("scan.b64"));
-    CopyText(appState.decOutputDir, setting.c_str(), kDirSize);
+    CopyWhole(appState.decOutputDir, setting.c_str(), kPathSize);
     appState.decOutputDirEmpty = 0;
     RunJob(input);
     EXPECT_EQ(testing_support::ReadFile(out / "scan.jpg"), jpeg);
@@ -185,7 +179,7 @@ TEST_F(DecodeJobTest, SaveAsCancelledOnTheSecondPartKeepsTheFirstAndGivesUp) {
   EXPECT_EQ(BoxTexts(), (Strings{"Save Operation Cancelled"}));
   EXPECT_EQ(BoxCaptions(), (Strings{"quarterl.pdf"}));
   ExpectInputClosed();
-  EXPECT_EQ(appState.progressSteps, 296);  // from the first part; painted empty once done
+  EXPECT_EQ(appState.progressSteps, kBarSteps);  // from the first part; painted empty once done
   EXPECT_EQ(host->titles, (Strings{"decoding thunderbird.eml", "Ondrix"}));
   EXPECT_EQ(Read("photo.png"), Fixture("photo.png"));
   EXPECT_EQ(Listing(), (Strings{"photo.png"}));
@@ -195,7 +189,7 @@ TEST_F(DecodeJobTest, SaveAsCancelledOnTheSecondPartKeepsTheFirstAndGivesUp) {
 TEST_F(DecodeJobTest, OutputThatCannotBeOpenedGivesUpTheInput) {
   appState.autoClose = 1;
   std::string missing = *dir / "no such dir";
-  CopyText(appState.decOutputDir, missing.c_str(), kDirSize);
+  CopyWhole(appState.decOutputDir, missing.c_str(), kPathSize);
   appState.decOutputDirEmpty = 0;
   std::string input = Put("LETTER.TXT", EncodedFile("photo.gif", "image/gif", "GIF87a") + "--next\r\n" +
                                             EncodedFile("other.gif", "image/gif", "GIF87a"));

@@ -153,25 +153,13 @@ int DecodeTest::RunJob(const std::string& path) {
   appState.bytesPerStep = appState.stepCounter = 0;
   appState.inputDone = appState.inputOpen = appState.partEnded = 0;
   appState.progressSteps = 0;
-  CopyText(appState.currentFile, path.c_str(), kPathSize);
+  CopyWhole(appState.currentFile, path.c_str(), kPathSize);
   int calls = 0;
   while (appState.inputDone == 0 && calls < 1000000) {
     StartDecodePart();
     ++calls;
   }
   return calls;
-}
-
-std::vector<std::string> DecodeTest::BoxTexts() const {
-  std::vector<std::string> texts;
-  for (const auto& b : host->messageBoxes) texts.push_back(b.text);
-  return texts;
-}
-
-std::vector<std::string> DecodeTest::BoxCaptions() const {
-  std::vector<std::string> captions;
-  for (const auto& b : host->messageBoxes) captions.push_back(b.caption);
-  return captions;
 }
 
 // The plain loop of the body stream, one call per character, against which

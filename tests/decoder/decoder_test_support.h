@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/appstate.h"
 #include "tests/support/test_support.h"
 
 namespace decoder_tests {
@@ -53,11 +54,15 @@ class DecodeTest : public testing_support::AppTest {
   // Runs the shell's loop over `path`: StartDecodePart while `inputDone` is 0.
   // Gives the number of calls.
   int RunJob(const std::string& path);
-  // The names in the current (output) directory.
-  std::vector<std::string> Listing() const { return testing_support::ListDir(dir->path()); }
+  // The state every finished input leaves.
+  void ExpectInputClosed() const {
+    EXPECT_EQ(appState.inputDone, 1);
+    EXPECT_EQ(appState.inputOpen, 0);
+    EXPECT_EQ(appState.jobBusy, 0);
+    EXPECT_EQ(appState.decodeIn, nullptr);
+    EXPECT_EQ(appState.decodeOut, nullptr);
+  }
   std::string Read(const std::string& name) const { return testing_support::ReadFile(*dir / name); }
-  std::vector<std::string> BoxTexts() const;
-  std::vector<std::string> BoxCaptions() const;
 
   HWND window = nullptr;
   // Inputs live apart from the current directory, where bare names go.

@@ -48,11 +48,7 @@ void BreakInput(const std::string& anyDirectory) {
 class DecodeFailureTest : public DecodeTest {
  protected:
   void ExpectGivenUp() {
-    EXPECT_EQ(appState.inputDone, 1);
-    EXPECT_EQ(appState.inputOpen, 0);
-    EXPECT_EQ(appState.jobBusy, 0);
-    EXPECT_EQ(appState.decodeIn, nullptr);
-    EXPECT_EQ(appState.decodeOut, nullptr);
+    ExpectInputClosed();
     EXPECT_TRUE(IsWindow(window));  // Auto Close does not end the application
     EXPECT_FALSE(QuitPosted());
     EXPECT_EQ(host->titles.empty() ? std::string("Ondrix") : host->titles.back(), "Ondrix");
@@ -101,7 +97,7 @@ TEST_F(DecodeFailureTest, ReadErrorWhileSearchingTheNextPart) {
   while (filler.size() < 400000) filler += "Text of the letter between its two attachments, line after line.\r\n";
   std::string input = Put("LETTER.TXT", EncodedFile("a.bin", "application/octet-stream", "first") + "--b\r\n" +
                                             filler + EncodedFile("b.bin", "application/octet-stream", "second"));
-  CopyText(appState.currentFile, input.c_str(), kPathSize);
+  CopyWhole(appState.currentFile, input.c_str(), kPathSize);
   StartDecodePart();
   ASSERT_EQ(appState.inputOpen, 1);
   EXPECT_EQ(Read("a.bin"), "first");

@@ -5,6 +5,7 @@
 // per-character routines.
 #include <random>
 
+#include "core/bar.h"
 #include "decoder/decoder.h"
 #include "platform/stream.h"
 #include "core/helpers.h"
@@ -97,7 +98,7 @@ ModelBody DecodeByRule(const std::string& in, std::size_t start) {
 // the bar is full after each body; a body that has put no bits in the
 // accumulator yet shows what the one before it left there.
 std::vector<PollState> ModelPolls(const std::string& mail, const std::vector<ModelBody>& bodies) {
-  const std::uint32_t perStep = static_cast<std::uint32_t>(mail.size() / 302);
+  const std::uint32_t perStep = static_cast<std::uint32_t>(mail.size() / kBarDivisor);
   std::vector<PollState> polls;
   std::uint32_t step = 0;
   int bar = 0, partEnded = 0;
@@ -115,7 +116,7 @@ std::vector<PollState> ModelPolls(const std::string& mail, const std::vector<Mod
         pump = 0;
       }
       if (step == perStep) {
-        if (bar <= 295) ++bar;
+        if (bar < kBarSteps) ++bar;
         step = 0;
       }
     }
@@ -124,7 +125,7 @@ std::vector<PollState> ModelPolls(const std::string& mail, const std::vector<Mod
       carriedBits = body.units.back().bits;
       carriedCount = body.units.back().count;
     }
-    bar = 296;
+    bar = kBarSteps;
   }
   return polls;
 }
@@ -241,7 +242,7 @@ TEST_F(DecodeFastPathTest, MatchesThePlainLoopAcrossBuffersAndCounters) {
     std::size_t bytes = round % 3 == 0 ? buffer + gen() % buffer : gen() % 30000;
     std::string input = RandomBody(gen, bytes);
     if (gen() % 2) input += "\r\n--B\r\nrest";
-    const std::uint32_t perStep = gen() % 3 == 0 ? static_cast<std::uint32_t>(input.size() / 302) : gen() % 50;
+    const std::uint32_t perStep = gen() % 3 == 0 ? static_cast<std::uint32_t>(input.size() / kBarDivisor) : gen() % 50;
     const std::uint32_t startCounter = gen() % 4 == 0 ? UINT32_MAX - gen() % 100 : gen() % 60;
     const std::int16_t startBar = static_cast<std::int16_t>(gen() % 3 == 0 ? 291 + gen() % 6 : gen() % 50);
     // Now and then the accumulator is taken over as it stands, with any

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
 #include "tests/decoder/decoder_test_support.h"
@@ -159,7 +160,7 @@ TEST_F(DecodeMailTest, TodaysMailsGiveEveryBase64AttachmentAsPythonDoesAndNothin
 
 TEST_F(DecodeMailTest, SaveAsOffersEachNameAndTheOutputDirectoryIsUsed) {
   testing_support::ScratchDir out;
-  CopyText(appState.decOutputDir, out.path().c_str(), kDirSize);
+  CopyWhole(appState.decOutputDir, out.path().c_str(), kPathSize);
   appState.decOutputDirEmpty = 0;
   appState.autoDecode = 0;
   for (const MailCase& m : kMails) {

@@ -24,7 +24,7 @@ class DecodeRoundTripTest : public DecodeTest {
     ASSERT_TRUE(testing_support::Exists(encoded));
 
     appState.autoDecode = autoDecode ? 1 : 0;
-    CopyText(appState.decOutputDir, outDir.c_str(), kDirSize);
+    CopyWhole(appState.decOutputDir, outDir.c_str(), kPathSize);
     appState.decOutputDirEmpty = outDir.empty() ? 1 : 0;
     std::string where = outDir.empty() ? dir->path() : outDir;
     std::size_t dialogs = host->fileDialogs.size();
@@ -78,6 +78,30 @@ TEST_F(DecodeRoundTripTest, TheEncodersLayoutWrittenByHandDecodesToo) {
     }
   }
   EXPECT_TRUE(host->messageBoxes.empty());
+}
+
+// Control characters in the input's name become '-' in the header lines, so
+// a line feed cannot write header lines of its own; the input is still read
+// under its real name, and what comes out is its bytes.
+TEST_F(DecodeRoundTripTest, ControlCharactersInTheNameStayOutOfTheHeaderLines) {
+  const std::string bytes = testing_support::RandomBytes(1000, 12);
+  std::string input = Put("evil\r\nX-Injected: 1\x01.bin", bytes);
+  appState.encOutputDirEmpty = 1;
+  ASSERT_TRUE(EncodeFile(input.c_str()));
+  std::string encoded = testing_support::ReadFile(*inputs / "evil\r\nX-Injected: 1\x01.B64");
+  std::string header = encoded.substr(0, encoded.find("\r\n\r\n") + 4);
+  const std::string name = "\"evil--x-injected: 1-.bin\"";
+  EXPECT_EQ(header, "Mime-Version: 1.0\r\nContent-Type: application/octet-stream; name=" + name +
+                        "\r\nContent-Transfer-Encoding: Base64\r\nContent-Disposition: attachment; filename=" + name +
+                        "\r\n\r\n");
+
+  appState.autoDecode = 1;
+  appState.decOutputDirEmpty = 1;
+  EXPECT_EQ(RunJob(*inputs / "evil\r\nX-Injected: 1\x01.B64"), 1);
+  EXPECT_TRUE(host->messageBoxes.empty());
+  Strings written = Listing();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_TRUE(Read(written[0]) == bytes);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // numbered, in the 8.3 way or, with Long Names, as file managers do.
 #include <malloc.h>
 
+#include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 #include "tests/decoder/decoder_test_support.h"
 

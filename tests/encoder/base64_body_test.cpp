@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/bar.h"
 #include "tests/encoder/encode_test_support.h"
 
 namespace encoder_tests {
@@ -145,7 +146,7 @@ TEST_F(EncodeBodyTest, BitReaderDeliversRequestedWidths) {
     }
     EXPECT_EQ(appState.bitCount, 0);
     EXPECT_EQ(appState.inputDone, 1);
-    EXPECT_EQ(appState.progressSteps, 296);
+    EXPECT_EQ(appState.progressSteps, kBarSteps);
     platform::StreamClose(appState.encodeIn);
     appState.encodeIn = nullptr;
   }
@@ -162,7 +163,7 @@ TEST_F(EncodeBodyTest, BarStepsEveryBytesPerStepReadsAndIsFullAtTheEnd) {
   EncodeBytes(RandomBytes(302000, 3));
 
   EXPECT_EQ(appState.bytesPerStep, 1000u);
-  EXPECT_EQ(appState.progressSteps, 296);
+  EXPECT_EQ(appState.progressSteps, kBarSteps);
   EXPECT_EQ(appState.stepCounter, 2u);
   EXPECT_EQ(appState.inputDone, 1);
   EXPECT_EQ(appState.pumpCounter, 0);
@@ -172,7 +173,7 @@ TEST_F(EncodeBodyTest, BarStepsEveryBytesPerStepReadsAndIsFullAtTheEnd) {
   ASSERT_EQ(widths.size(), kPolls);
   for (std::size_t i = 0; i < widths.size(); ++i) {
     // Poll k comes inside read 100k, before that read's own step.
-    long long expected = std::min<long long>(296, (100 * (static_cast<long long>(i) + 1) - 1) / 1000);
+    long long expected = std::min<long long>(kBarSteps, (100 * (static_cast<long long>(i) + 1) - 1) / 1000);
     ASSERT_EQ(widths[i], expected) << "poll " << i + 1;
   }
 }
@@ -184,18 +185,18 @@ TEST_F(EncodeBodyTest, ShortInputKeepsTheBarStillUntilItsEnd) {
   EncodeBytes(RandomBytes(301, 4));
   EXPECT_EQ(appState.bytesPerStep, 0u);
   EXPECT_EQ(widths, (std::vector<int>{0, 0}));
-  EXPECT_EQ(appState.progressSteps, 296);
+  EXPECT_EQ(appState.progressSteps, kBarSteps);
 }
 
 // 302 * 65536 bytes and more: bytesPerStep no longer fits 16 bits, and the
 // bar still steps in proportion to the input. The file is sparse, so it costs
 // no disk.
 TEST_F(EncodeBodyTest, HugeInputStepsInProportion) {
-  const std::int64_t size = 302LL * 65536 + 1000;
+  const std::int64_t size = std::int64_t{kBarDivisor} * 65536 + 1000;
   std::string path = Path("HUGE.BIN");
   WriteFile(path, "");
   ASSERT_EQ(::truncate(path.c_str(), size), 0);
-  const std::uint32_t perStep = static_cast<std::uint32_t>(size / 302);
+  const std::uint32_t perStep = static_cast<std::uint32_t>(size / kBarDivisor);
   std::vector<std::pair<unsigned long long, int>> widths;
   for (unsigned long long k = 1000; k * 100 <= static_cast<unsigned long long>(size); k += 1000)
     host->AtPoll(k, [&widths, k] { widths.emplace_back(k, appState.progressSteps); });
@@ -205,10 +206,10 @@ TEST_F(EncodeBodyTest, HugeInputStepsInProportion) {
   EXPECT_GT(perStep, 65535u);
   ASSERT_FALSE(widths.empty());
   for (auto [k, width] : widths) {
-    long long expected = std::min<long long>(296, static_cast<long long>(100 * k - 1) / perStep);
+    long long expected = std::min<long long>(kBarSteps, static_cast<long long>(100 * k - 1) / perStep);
     ASSERT_EQ(width, expected) << "poll " << k;
   }
-  EXPECT_EQ(appState.progressSteps, 296);
+  EXPECT_EQ(appState.progressSteps, kBarSteps);
   EXPECT_EQ(testing_support::ListDir(dir->path()), (std::vector<std::string>{"HUGE.B64", "HUGE.BIN"}));
   struct stat st;
   ASSERT_EQ(::stat(Path("HUGE.B64").c_str(), &st), 0);

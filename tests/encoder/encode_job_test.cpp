@@ -37,7 +37,7 @@ TEST_F(EncodeJobTest, OutputGoesBesideTheInputOrIntoTheOutputDirectory) {
     ::mkdir(platform::DirectoryPart(input).c_str(), 0700);
     WriteFile(input, "abc");
     appState.encOutputDirEmpty = c.dirEmpty;
-    CopyText(appState.encOutputDir, c.outputDir.empty() ? "" : (scratch / c.outputDir).c_str(), kDirSize);
+    CopyWhole(appState.encOutputDir, c.outputDir.empty() ? "" : (scratch / c.outputDir).c_str(), kPathSize);
     host->fileDialogs.clear();
 
     EXPECT_TRUE(EncodeFile(input.c_str()));
@@ -73,21 +73,21 @@ TEST_F(EncodeJobTest, EmptyOutputDirectoryIsFilledWithTheCurrentDirectory) {
   EXPECT_EQ(appState.encOutputDirEmpty, 1);
   EXPECT_TRUE(Exists(Path("in/PHOTO.B64")));
 
-  // A current directory longer than a directory text is cut to fit.
+  // A long current directory is held whole: cut short it names another one.
   std::string deep = dir->path();
-  while (deep.size() <= kDirSize) {
+  while (deep.size() <= 300) {
     deep += "/" + std::string(40, 'd');
     ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
   }
   ASSERT_TRUE(platform::SetCurrentDirectory(deep.c_str()));
   appState.encOutputDir[0] = 0;
   EXPECT_TRUE(EncodeFile(input.c_str()));
-  EXPECT_EQ(std::string(appState.encOutputDir), deep.substr(0, kDirSize - 1));
+  EXPECT_EQ(std::string(appState.encOutputDir), deep);
 }
 
 TEST_F(EncodeJobTest, EncodeAsDialogIsAskedWithTheseFields) {
   std::string input = Put("PHOTO.JPG", "abc");
-  CopyText(appState.encOutputDir, dir->path().c_str(), kDirSize);
+  CopyWhole(appState.encOutputDir, dir->path().c_str(), kPathSize);
   appState.encOutputDirEmpty = 0;
   EXPECT_TRUE(EncodeFile(input.c_str()));
   ASSERT_EQ(host->fileDialogs.size(), 1u);
@@ -175,7 +175,7 @@ TEST_F(EncodeFailureTest, OutputThatCannotBeOpenedEndsTheJobAndANewOneCanStart) 
   appState.stepCounter = 7;
   appState.bytesPerStep = 9;
   appState.encOutputDirEmpty = 0;
-  CopyText(appState.encOutputDir, Path("missing").c_str(), kDirSize);
+  CopyWhole(appState.encOutputDir, Path("missing").c_str(), kPathSize);
   EXPECT_FALSE(EncodeFile(input.c_str()));
   ExpectMessage("Can't Open Output File", Path("missing/PHOTO.B64"));
   EXPECT_EQ(host->titles.size(), 0u);
@@ -251,7 +251,7 @@ TEST_F(EncodeFailureTest, SameNameInAnotherDirectoryIsNotTheInput) {
 TEST_F(EncodeFailureTest, ReadErrorIsReportedAndLeavesNoOutput) {
   // /proc/self/mem is a regular file whose first read fails.
   appState.encOutputDirEmpty = 0;
-  CopyText(appState.encOutputDir, dir->path().c_str(), kDirSize);
+  CopyWhole(appState.encOutputDir, dir->path().c_str(), kPathSize);
   EXPECT_FALSE(EncodeFile("/proc/self/mem"));
   ExpectMessage("Can't Read Input File", "/proc/self/mem");
   EXPECT_EQ(host->titles, Names({"encoding mem", "Ondrix"}));

@@ -56,13 +56,6 @@ class EncodeTest : public testing_support::AppTest {
     std::string stem = name.substr(0, name.find_last_of('.'));
     return ReadFile(Path(stem + ".B64"));
   }
-  // The scratch directory's names.
-  std::vector<std::string> Listing() const { return ListDir(dir->path()); }
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& b : host->messageBoxes) texts.push_back(b.text);
-    return texts;
-  }
 
   HWND window = nullptr;
 };

@@ -3,6 +3,7 @@
 // every bytesPerStep units, and the bytes of the plain per-unit routines.
 #include <random>
 
+#include "core/bar.h"
 #include "platform/stream.h"
 #include "tests/encoder/encode_test_support.h"
 
@@ -41,7 +42,7 @@ PollState Now() {
 // four bytes before byte u.
 std::vector<PollState> ModelPolls(const std::string& bytes, std::int64_t headerLength) {
   const auto n = static_cast<std::int64_t>(bytes.size());
-  const std::uint32_t perStep = static_cast<std::uint32_t>(n / 302);
+  const std::uint32_t perStep = static_cast<std::uint32_t>(n / kBarDivisor);
   const std::int64_t units = n + (n % 3 == 0 ? 1 : 2);
   std::vector<PollState> polls;
   std::uint32_t step = 0;
@@ -57,7 +58,7 @@ std::vector<PollState> ModelPolls(const std::string& bytes, std::int64_t headerL
       pump = 0;
     }
     if (step == perStep) {
-      if (bar <= 295) ++bar;
+      if (bar < kBarSteps) ++bar;
       step = 0;
     }
     if (u > n) pump = 0;
@@ -97,7 +98,7 @@ TEST_F(EncodeFastPathTest, PollsAndBarStepsFollowThePerUnitRule) {
   const std::int64_t buffer = static_cast<std::int64_t>(platform::kStreamBufferSize);
   for (std::int64_t n : {539, 540, 541, 1079, 1080, 2699, 2700, 3019, 3020, 3021, 5400, 30200, 30201, 99999, 100000})
     sizes.push_back(n);
-  for (std::int64_t n : {buffer - 1, buffer, buffer + 1, buffer + 54, 2 * buffer + 7, std::int64_t{302 * 1000 + 1}})
+  for (std::int64_t n : {buffer - 1, buffer, buffer + 1, buffer + 54, 2 * buffer + 7, std::int64_t{kBarDivisor * 1000 + 1}})
     sizes.push_back(n);
   for (std::int64_t n : sizes) {
     SCOPED_TRACE(n);
@@ -108,7 +109,7 @@ TEST_F(EncodeFastPathTest, PollsAndBarStepsFollowThePerUnitRule) {
     std::vector<PollState> expected = ModelPolls(bytes, static_cast<std::int64_t>(HeaderOf(encoded).size()));
     ASSERT_EQ(seen.size(), expected.size());
     for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], expected[i]) << "poll " << i + 1;
-    EXPECT_EQ(appState.progressSteps, 296);
+    EXPECT_EQ(appState.progressSteps, kBarSteps);
     EXPECT_EQ(appState.pumpCounter, 0);
   }
 }
@@ -158,7 +159,7 @@ TEST_F(EncodeFastPathTest, MatchesThePlainRoutinesWhereverPumpsAndStepsFall) {
     if (round == 1) n = 3 * buffer + 5;
     const std::string bytes = RandomBytes(n, static_cast<unsigned>(round) + 100);
     const std::string input = Put("IN.BIN", bytes);
-    const std::uint32_t perStep = gen() % 3 == 0 ? static_cast<std::uint32_t>(n / 302) : gen() % 60;
+    const std::uint32_t perStep = gen() % 3 == 0 ? static_cast<std::uint32_t>(n / kBarDivisor) : gen() % 60;
     const std::uint32_t startCounter = gen() % 4 == 0 ? UINT32_MAX - gen() % 200 : gen() % 70;
     const std::int16_t startBar = static_cast<std::int16_t>(gen() % 3 == 0 ? 290 + gen() % 7 : 0);
     BodyRun runs[2];

@@ -76,6 +76,8 @@ TEST_F(MimeHeaderTest, FileBeginsWithTheFourLinesAndAnEmptyLine) {
       {"\xC4RGER-1_X.EPS", Header("application/postscript", "\"\xC4rger-1_x.eps\"")},
       // A quote in the name is escaped, so it cannot end the parameter.
       {"Say \"Hi\".HTM", Header("text/html; charset=us-ascii", "\"say \\\"hi\\\".htm\"")},
+      // Control characters, line ends included, become '-'.
+      {"A\tB\x7F\x1B[2J\nC.TXT", Header("text/plain; charset=us-ascii", "\"a-b--[2j-c.txt\"")},
       // A long name is carried whole.
       {longName + ".DOC", Header("application/msword", "\"" + std::string(150, 'q') + ".doc\"")},
   };

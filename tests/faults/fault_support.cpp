@@ -80,7 +80,7 @@ void FaultTest::SetUp() {
 int FaultTest::Decode(const std::string& path) {
   if (appState.hMainWnd == nullptr) MakeMainWindow();
   ResetJobState(appState.hMainWnd);
-  CopyText(appState.currentFile, path.c_str(), kPathSize);
+  CopyWhole(appState.currentFile, path.c_str(), kPathSize);
   int calls = 0;
   while (appState.inputDone == 0 && calls < 10000000) {
     StartDecodePart();
@@ -95,25 +95,13 @@ bool FaultTest::Encode(const std::string& path) {
 }
 
 void FaultTest::DecodeInto(const std::string& path) {
-  CopyText(appState.decOutputDir, path.c_str(), kDirSize);
+  CopyWhole(appState.decOutputDir, path.c_str(), kPathSize);
   appState.decOutputDirEmpty = 0;
 }
 
 void FaultTest::EncodeInto(const std::string& path) {
-  CopyText(appState.encOutputDir, path.c_str(), kDirSize);
+  CopyWhole(appState.encOutputDir, path.c_str(), kPathSize);
   appState.encOutputDirEmpty = 0;
-}
-
-std::vector<std::string> FaultTest::Captions() const {
-  std::vector<std::string> captions;
-  for (const auto& box : host->messageBoxes) captions.push_back(box.caption);
-  return captions;
-}
-
-std::vector<std::string> FaultTest::Texts() const {
-  std::vector<std::string> texts;
-  for (const auto& box : host->messageBoxes) texts.push_back(box.text);
-  return texts;
 }
 
 void FaultTest::ClearRecord() {

@@ -66,8 +66,6 @@ class FaultTest : public shell_testing::ShellTest {
   // Encoded files go to `path` (the setting eoutputdir).
   void EncodeInto(const std::string& path);
 
-  std::vector<std::string> Captions() const;
-  std::vector<std::string> Texts() const;
   // Forgets what the host recorded, before the next job.
   void ClearRecord();
   // Nothing is left open and a new job may start.

@@ -87,7 +87,7 @@ class HostileNamesTest : public HostileMailTest, public ::testing::WithParamInte
 TEST_P(HostileNamesTest, StayInTheOutputDirectory) {
   if (GetParam()) DecodeInto(out);
   DecodeMail(Fixture("hostile-names.txt"));
-  EXPECT_EQ(Texts(), std::vector<std::string>{});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
   std::vector<std::string> files = Outputs();
   std::set<std::string> contents;
   for (const std::string& name : files) {
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostileNamesTest, ::testing::Bool(),
 TEST_F(HostileMailTest, NameOfTenThousandCharactersIsCutToAShortName) {
   std::string name = std::string(10000, 'n') + ".gif";
   DecodeMail(Part(name, Base64Lines("picture")) + "--SEP--\r\n");
-  EXPECT_EQ(Texts(), std::vector<std::string>{});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
   EXPECT_EQ(Outputs(), std::vector<std::string>{"nnnnnnnn."});
   EXPECT_EQ(Output("nnnnnnnn."), "picture");
 }
@@ -177,7 +177,7 @@ const ScalingCase kScalingCases[] = {
        return mail;
      },
      [](HostileMailTest* t, std::size_t) {
-       EXPECT_EQ(t->Texts(), std::vector<std::string>{"No Data to Decode"});
+       EXPECT_EQ(t->BoxTexts(), std::vector<std::string>{"No Data to Decode"});
      }},
 };
 

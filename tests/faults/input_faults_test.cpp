@@ -59,13 +59,13 @@ TEST_P(InputChangeTest, ShrinkingIsAReadErrorAndARemovedFileIsStillReadWhole) {
 
   ASSERT_GT(host->polls, 5u);
   if (c.shrink) {
-    EXPECT_EQ(Texts(), std::vector<std::string>{c.job == Job::kDecode ? "Unable to Read Input File"
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.job == Job::kDecode ? "Unable to Read Input File"
                                                                       : "Can't Read Input File"});
-    EXPECT_EQ(Captions(), std::vector<std::string>{input});
+    EXPECT_EQ(BoxCaptions(), std::vector<std::string>{input});
     EXPECT_TRUE(ReadFile(target) == "precious");
   } else {
     // An open file stays readable to its end after its name is gone.
-    EXPECT_EQ(Texts(), std::vector<std::string>{});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
     std::string written = ReadFile(target);
     if (c.job == Job::kDecode) {
       EXPECT_TRUE(written == bytes) << written.size();
@@ -89,7 +89,7 @@ TEST_P(InputChangeTest, ShrinkingIsAReadErrorAndARemovedFileIsStillReadWhole) {
     EXPECT_TRUE(Encode(Path("good.bin")));
     EXPECT_TRUE(Exists(out + "/good.B64"));
   }
-  EXPECT_EQ(Texts(), std::vector<std::string>{});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, InputChangeTest, ::testing::ValuesIn(kChangeCases),
@@ -128,8 +128,8 @@ TEST_P(NotAFileTest, IsRefusedWithItsPathAndTheProgramGoesOn) {
 
   EXPECT_EQ(Run(input), 1);  // the run showed a message
 
-  EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
-  EXPECT_EQ(Captions(), std::vector<std::string>{input});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
+  EXPECT_EQ(BoxCaptions(), std::vector<std::string>{input});
   EXPECT_EQ(ReadFile(Path("after.bin")), "dropped afterwards");
   std::vector<std::string> names{"after.bin", c.name, "mail.txt"};
   std::sort(names.begin(), names.end());

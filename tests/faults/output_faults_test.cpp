@@ -2,8 +2,14 @@
 // output directory, and an output path that is a directory. Each shows the
 // job's message with the output path as caption, leaves no half-written file
 // and no temporary file, keeps a file that already had the name, and leaves
-// the program ready for the next job.
+// the program ready for the next job. Then what others may have put under an
+// output's name (a link, another user's link in a shared directory), and a
+// job ended by a signal.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/testing.h"
 
 #include "tests/faults/fault_support.h"
 
@@ -31,7 +37,7 @@ const OutputCase kOutputCases[] = {
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.label; }
 
-class OutputFaultTest : public FaultTest, public ::testing::WithParamInterface<OutputCase> {
+class OutputJobTest : public FaultTest {
  protected:
   // Writes the input for `name` holding `bytes` and gives its path: a mail
   // carrying it as an attachment for the decoder, the file itself for the
@@ -58,7 +64,27 @@ class OutputFaultTest : public FaultTest, public ::testing::WithParamInterface<O
   static std::string Written(Job job, const std::string& bytes) {
     return job == Job::kDecode ? bytes : Base64Lines(bytes);
   }
+  // `written` ends with what the job writes for `bytes` (the encoder's
+  // header lines come first).
+  static bool EndsWithWritten(Job job, const std::string& written, const std::string& bytes) {
+    std::string expected = Written(job, bytes);
+    return written.size() >= expected.size() && written.compare(written.size() - expected.size(), expected.size(), expected) == 0;
+  }
+  static const char* OpenFailure(Job job) {
+    return job == Job::kDecode ? "Unable to Open Output File" : "Can't Open Output File";
+  }
+  // Runs `child` in a forked process and gives its wait status; the child
+  // ends with the code `child` gives, without running this process's exit.
+  static int InChild(const std::function<int()>& child) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(child());
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    return status;
+  }
 };
+
+class OutputFaultTest : public OutputJobTest, public ::testing::WithParamInterface<OutputCase> {};
 
 TEST_P(OutputFaultTest, ShowsTheOutputPathKeepsWhatWasThereAndGoesOn) {
   const OutputCase& c = GetParam();
@@ -83,8 +109,8 @@ TEST_P(OutputFaultTest, ShowsTheOutputPathKeepsWhatWasThereAndGoesOn) {
     RunJob(c.job, input);
   }
 
-  EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
-  EXPECT_EQ(Captions(), std::vector<std::string>{target});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
+  EXPECT_EQ(BoxCaptions(), std::vector<std::string>{target});
   switch (c.fault) {
     case Fault::kDiskFull:
       EXPECT_EQ(ReadFile(target), "precious");
@@ -106,11 +132,8 @@ TEST_P(OutputFaultTest, ShowsTheOutputPathKeepsWhatWasThereAndGoesOn) {
   std::string good = RandomBytes(5000, 2);
   std::string goodName;
   RunJob(c.job, Input(c.job, "good", good, &goodName));
-  EXPECT_EQ(Texts(), std::vector<std::string>{});
-  std::string written = ReadFile(out + "/" + goodName);
-  std::string expected = Written(c.job, good);
-  ASSERT_GE(written.size(), expected.size());
-  EXPECT_EQ(written.substr(written.size() - expected.size()), expected);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  EXPECT_TRUE(EndsWithWritten(c.job, ReadFile(out + "/" + goodName), good));
   ExpectIdle();
 }
 
@@ -132,11 +155,180 @@ TEST_F(FaultTest, ProgramGoesOnAfterAnOutputItCannotWrite) {
   });
   Drop({Path("second.txt")});
   EXPECT_EQ(Run(Path("first.txt")), 1);  // the run showed a message
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to Open Output File"});
-  EXPECT_EQ(Captions(), std::vector<std::string>{Path("gone") + "/a.bin"});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unable to Open Output File"});
+  EXPECT_EQ(BoxCaptions(), std::vector<std::string>{Path("gone") + "/a.bin"});
   EXPECT_EQ(ListDir(out), std::vector<std::string>{"b.bin"});
   EXPECT_EQ(ReadFile(out + "/b.bin"), "second");
 }
+
+// A link planted under the output's name, in a directory the attacker may
+// write: the job replaces the link with its file and never writes through it,
+// whatever the link names. The output directory itself may be a link.
+enum class Planted { kToAFileElsewhere, kToADirectory, kDangling };
+
+struct PlantedCase {
+  const char* label;
+  Job job;
+  Planted planted;
+};
+
+const PlantedCase kPlantedCases[] = {
+    {"DecodeLinkToAFile", Job::kDecode, Planted::kToAFileElsewhere},
+    {"EncodeLinkToAFile", Job::kEncode, Planted::kToAFileElsewhere},
+    {"DecodeLinkToADirectory", Job::kDecode, Planted::kToADirectory},
+    {"EncodeLinkToADirectory", Job::kEncode, Planted::kToADirectory},
+    {"DecodeDanglingLink", Job::kDecode, Planted::kDangling},
+    {"EncodeDanglingLink", Job::kEncode, Planted::kDangling},
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.label; }
+
+class PlantedLinkTest : public OutputJobTest, public ::testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(PlantedLinkTest, TheLinkIsReplacedAndWhatItNamesIsUntouched) {
+  const PlantedCase& c = GetParam();
+  std::string out = Path("out"), elsewhere = Path("home");
+  ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(out.c_str(), Path("out-link").c_str()), 0);
+  std::string outputName;
+  std::string bytes = RandomBytes(200000, 5);
+  std::string input = Input(c.job, "photo", bytes, &outputName);
+  std::string pointee = elsewhere + "/" + (c.planted == Planted::kDangling ? "not-yet" : ".profile");
+  if (c.planted == Planted::kToAFileElsewhere) WriteFile(pointee, "the user's own file");
+  if (c.planted == Planted::kToADirectory) {
+    ASSERT_EQ(::mkdir(pointee.c_str(), 0700), 0);
+    WriteFile(pointee + "/inside", "kept");
+  }
+  ASSERT_EQ(::symlink(pointee.c_str(), (out + "/" + outputName).c_str()), 0);
+  SendTo(c.job, Path("out-link"));
+
+  RunJob(c.job, input);
+
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  struct stat st;
+  ASSERT_EQ(::lstat((out + "/" + outputName).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_TRUE(EndsWithWritten(c.job, ReadFile(out + "/" + outputName), bytes));
+  switch (c.planted) {
+    case Planted::kToAFileElsewhere:
+      EXPECT_EQ(ReadFile(pointee), "the user's own file");
+      EXPECT_EQ(ListDir(elsewhere), std::vector<std::string>{".profile"});
+      break;
+    case Planted::kToADirectory:
+      EXPECT_EQ(ListDir(pointee), std::vector<std::string>{"inside"});
+      EXPECT_EQ(ReadFile(pointee + "/inside"), "kept");
+      break;
+    case Planted::kDangling:
+      EXPECT_EQ(ListDir(elsewhere), std::vector<std::string>{});
+      break;
+  }
+  EXPECT_EQ(ListDir(out), std::vector<std::string>{outputName});
+  ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, PlantedLinkTest, ::testing::ValuesIn(kPlantedCases),
+                         [](const ::testing::TestParamInfo<PlantedCase>& info) { return info.param.label; });
+
+// In a shared sticky directory the kernel lets no one replace another user's
+// entry: the job, run by an ordinary user, cannot replace the link that
+// someone else planted there, so the output is refused at its open and the
+// file the link names (the job's user's own) is left as it was.
+void PrintTo(Job job, std::ostream* os) { *os << (job == Job::kDecode ? "Decode" : "Encode"); }
+
+class StickyDirectoryTest : public OutputJobTest, public ::testing::WithParamInterface<Job> {};
+
+TEST_P(StickyDirectoryTest, AnotherUsersLinkIsRefusedAndWhatItNamesIsUntouched) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  constexpr uid_t kJobUser = 65534, kPlanter = 12345;
+  Job job = GetParam();
+  ASSERT_EQ(::chmod(dir->path().c_str(), 0755), 0);
+  std::string shared = Path("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  // The job's user's own file, in a directory of his, where a write through
+  // the link would succeed.
+  std::string own = Path("own"), victim = own + "/.profile";
+  ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
+  WriteFile(victim, "the job user's own file");
+  ASSERT_EQ(::chown(own.c_str(), kJobUser, kJobUser), 0);
+  ASSERT_EQ(::chown(victim.c_str(), kJobUser, kJobUser), 0);
+  std::string outputName;
+  std::string input = Input(job, "photo", RandomBytes(20000, 6), &outputName);
+  std::string target = shared + "/" + outputName;
+  ASSERT_EQ(::symlink(victim.c_str(), target.c_str()), 0);
+  ASSERT_EQ(::lchown(target.c_str(), kPlanter, kPlanter), 0);
+  SendTo(job, shared);
+
+  int status = InChild([&] {
+    if (::setresgid(kJobUser, kJobUser, kJobUser) != 0 || ::setresuid(kJobUser, kJobUser, kJobUser) != 0) return 2;
+    RunJob(job, input);
+    return BoxTexts() == std::vector<std::string>{OpenFailure(job)} && BoxCaptions() == std::vector<std::string>{target} ? 0 : 1;
+  });
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the job did not show that the output cannot be opened";
+  EXPECT_EQ(ReadFile(victim), "the job user's own file");
+  EXPECT_EQ(ListDir(own), std::vector<std::string>{".profile"});
+  struct stat st;
+  ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ListDir(shared), std::vector<std::string>{outputName});
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, StickyDirectoryTest, ::testing::Values(Job::kDecode, Job::kEncode),
+                         [](const ::testing::TestParamInfo<Job>& info) {
+                           return info.param == Job::kDecode ? "Decode" : "Encode";
+                         });
+
+// A job ended by SIGTERM in the middle of its body: the program ends by that
+// signal and leaves no temporary file, named or unnamed, and the file that
+// had the output's name keeps it.
+struct SignalCase {
+  const char* label;
+  Job job;
+  bool unnamed;
+};
+
+const SignalCase kSignalCases[] = {
+    {"DecodeUnnamed", Job::kDecode, true},
+    {"EncodeUnnamed", Job::kEncode, true},
+    {"DecodeNamed", Job::kDecode, false},
+    {"EncodeNamed", Job::kEncode, false},
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.label; }
+
+class EndedBySignalTest : public OutputJobTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(EndedBySignalTest, LeavesNoTemporaryFileAndEndsByTheSignal) {
+  const SignalCase& c = GetParam();
+  std::string out = Path("out");
+  ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
+  std::string outputName;
+  std::string input = Input(c.job, "big", RandomBytes(1 << 20, 7), &outputName);
+  WriteFile(out + "/" + outputName, "precious");
+  SendTo(c.job, out);
+
+  int status = InChild([&] {
+    platform::SetUnnamedTemporaryFilesForTests(c.unnamed);
+    host->AtPoll(5, [&] {
+      // A named temporary file must be there to be removed.
+      if (!c.unnamed && TemporaryFiles(out).size() != 1) ::_exit(3);
+      ::raise(SIGTERM);
+    });
+    RunJob(c.job, input);
+    return 4;
+  });
+
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(ListDir(out), std::vector<std::string>{outputName});
+  EXPECT_EQ(ReadFile(out + "/" + outputName), "precious");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignalTest, ::testing::ValuesIn(kSignalCases),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.label; });
 
 }  // namespace
 }  // namespace fault_testing

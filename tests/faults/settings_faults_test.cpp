@@ -4,6 +4,7 @@
 // fails is not reported), and jobs run as usual. Nothing written may lose a
 // byte of what the file held.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/faults/fault_support.h"
@@ -21,19 +22,25 @@ std::string JunkLines(std::size_t size) {
   return junk + std::string(size - junk.size() - 1, ';') + "\n";
 }
 
+// Runs the program: Auto Decode chosen from the menu, then a mail dropped
+// whose one attachment "a.bin" holds `bytes`. True when the menu then showed
+// Auto Decode checked.
+bool ToggleAutoDecodeAndDropAMail(FaultTest& t, const std::string& bytes) {
+  WriteFile(t.Path("mail.txt"), shell_testing::Mail({{"a.bin", bytes}}));
+  bool checked = false;
+  t.Command(IDM_AUTODECODE);
+  t.Idle([&] { checked = FaultTest::Checked(IDM_AUTODECODE); });
+  t.Drop({t.Path("mail.txt")});
+  EXPECT_EQ(t.Run(), 0);
+  return checked;
+}
+
 TEST_F(FaultTest, BinaryGarbageGivesDefaultsAndKeepsEveryByteWhenAnOptionIsWritten) {
   std::string garbage = RandomBytes(8192, 9);
   for (std::size_t i = 0; i < garbage.size(); i += 97) garbage[i] = '\n';  // lines of garbage, not one
   WriteSettings(garbage);
-  WriteFile(Path("mail.txt"), shell_testing::Mail({{"a.bin", "attachment"}}));
-  bool checked = false;
-  Command(IDM_AUTODECODE);
-  Idle([&] { checked = Checked(IDM_AUTODECODE); });
-  Drop({Path("mail.txt")});
 
-  EXPECT_EQ(Run(), 0);
-
-  EXPECT_TRUE(checked);
+  EXPECT_TRUE(ToggleAutoDecodeAndDropAMail(*this, "attachment"));
   EXPECT_TRUE(host->fileDialogs.empty());  // Auto Decode was on: no Save As
   EXPECT_EQ(ReadFile(Path("a.bin")), "attachment");
   std::string after = Settings();
@@ -98,6 +105,63 @@ TEST_F(FaultTest, EntryAddedAfterALastLineEndingInCarriageReturnReadsBack) {
   EXPECT_EQ(appState.autoClose, 1);
 }
 
+// People keep their settings in a folder of their own and link them in: a
+// change replaces the file the link names, the link stays, and the file keeps
+// the mode its owner gave it.
+TEST_F(FaultTest, ASettingsFileThatIsALinkStaysALinkAndKeepsItsMode) {
+  std::string mine = Path("dotfiles"), file = mine + "/ondrix.ini";
+  ASSERT_EQ(::mkdir(mine.c_str(), 0700), 0);
+  WriteFile(file, "[Options]\nautoclose=0\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  ASSERT_EQ(::symlink(file.c_str(), SettingsPath().c_str()), 0);
+  LoadSettings();
+  ToggleOption(OPTION_AUTOCLOSE);
+
+  struct stat st;
+  ASSERT_EQ(::lstat(SettingsPath().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(file), "[Options]\nautoclose=1\n");
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ListDir(mine), std::vector<std::string>{"ondrix.ini"});
+}
+
+// Two instances change the settings at the same moment, fifty times over:
+// each change is made on what the other wrote, and none is lost.
+TEST_F(FaultTest, ConcurrentChangesOfTwoInstancesLoseNothing) {
+  WriteSettings("[Options]\nautoclose=0\n");
+  constexpr int kPairs = 50;
+  auto key = [](int pair, int instance) { return std::string(instance == 0 ? "a" : "b") + std::to_string(pair); };
+  for (int pair = 0; pair < kPairs; ++pair) {
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    pid_t instances[2];
+    for (int i = 0; i < 2; ++i) {
+      instances[i] = ::fork();
+      if (instances[i] == 0) {
+        ::close(start[1]);
+        char c;
+        while (::read(start[0], &c, 1) < 0) {  // the end of the pipe starts both at once
+        }
+        ::_exit(WritePrivateProfileString("Pairs", key(pair, i).c_str(), "1", kSettingsFile) ? 0 : 1);
+      }
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (pid_t pid : instances) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+  }
+  int lost = 0;
+  for (int pair = 0; pair < kPairs; ++pair)
+    for (int i = 0; i < 2; ++i) lost += GetPrivateProfileInt("Pairs", key(pair, i).c_str(), 0, kSettingsFile) == 1 ? 0 : 1;
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(GetPrivateProfileInt("Options", "autoclose", 9, kSettingsFile), 0u);
+  EXPECT_EQ(TemporaryFiles(config->path()), std::vector<std::string>{});
+}
+
 // A settings file that cannot be rewritten for want of room stays as it was,
 // with no temporary file beside it, while the option changes in memory.
 TEST_F(FaultTest, FullDiskLeavesTheSettingsFileAsItWas) {
@@ -110,7 +174,7 @@ TEST_F(FaultTest, FullDiskLeavesTheSettingsFileAsItWas) {
   }
   EXPECT_EQ(appState.autoClose, 1);
   EXPECT_TRUE(Settings() == text);
-  EXPECT_EQ(ListDir(config->path()), std::vector<std::string>{"ondrix.ini"});
+  EXPECT_EQ(ListDir(config->path()), (std::vector<std::string>{"ondrix.ini", "ondrix.ini.lock"}));
 }
 
 // As root, permissions do not stop a write, so the file is made unwritable
@@ -149,15 +213,8 @@ TEST_P(UnwritableSettingsTest, TogglesActInMemoryAndJobsRun) {
       ASSERT_EQ(::mkfifo(blocker.c_str(), 0600), 0);
       break;
   }
-  WriteFile(Path("mail.txt"), shell_testing::Mail({{"a.bin", "decoded"}}));
-  bool checked = false;
-  Command(IDM_AUTODECODE);
-  Idle([&] { checked = Checked(IDM_AUTODECODE); });
-  Drop({Path("mail.txt")});
 
-  EXPECT_EQ(Run(), 0);
-
-  EXPECT_TRUE(checked);
+  EXPECT_TRUE(ToggleAutoDecodeAndDropAMail(*this, "decoded"));
   EXPECT_TRUE(host->messageBoxes.empty());
   EXPECT_TRUE(host->fileDialogs.empty());
   EXPECT_EQ(ReadFile(Path("a.bin")), "decoded");
@@ -176,7 +233,9 @@ TEST_P(UnwritableSettingsTest, TogglesActInMemoryAndJobsRun) {
       break;
   }
   EXPECT_EQ(TemporaryFiles(config->path()), std::vector<std::string>{});
-  EXPECT_EQ(ListDir(config->path()).size(), 1u);  // the obstacle alone
+  std::vector<std::string> names = ListDir(config->path());
+  std::erase(names, "ondrix.ini.lock");  // the lock on changes, taken before the obstacle was met
+  EXPECT_EQ(names.size(), 1u);           // the obstacle alone
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, UnwritableSettingsTest, ::testing::ValuesIn(kUnwritableCases),

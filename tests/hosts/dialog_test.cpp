@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/appstate.h"
 #include "platform/hosts/qt/qt_widgets.h"
 #include "resources/resource_ids.h"
 #include "tests/hosts/fixture.h"
@@ -38,7 +39,7 @@ BOOL DirProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       return TRUE;
     case WM_COMMAND:
       if (wParam == IDOK) {
-        char in[160], out[160];
+        char in[kPathSize], out[kPathSize];
         GetDlgItemText(dialog, IDC_INPUT_DIR, in, sizeof in);
         GetDlgItemText(dialog, IDC_OUTPUT_DIR, out, sizeof out);
         dlg.input = in;

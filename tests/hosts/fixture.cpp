@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "core/bar.h"
 #include "platform/hosts/qt/qt_host.h"
 #include "platform/testing.h"
 #include "resources/resource_ids.h"
@@ -18,21 +19,6 @@ Recorder rec;
 HINSTANCE Instance() { return MakeInstanceHandle(1); }
 
 namespace {
-
-void Paint(HWND hwnd) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  RECT r;
-  GetClientRect(hwnd, &r);
-  FrameRect(dc, &r, static_cast<HBRUSH>(static_cast<void*>(GetStockObject(BLACK_BRUSH))));
-  InflateRect(&r, -2, -2);
-  HGDIOBJ pen = SelectObject(dc, GetStockObject(NULL_PEN));
-  HGDIOBJ brush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
-  Rectangle(dc, r.left, r.top, r.left + rec.bar, r.bottom);
-  SelectObject(dc, pen);
-  SelectObject(dc, brush);
-  EndPaint(hwnd, &ps);
-}
 
 void Drop(HDROP drop) {
   std::vector<std::string> paths;
@@ -60,7 +46,7 @@ LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_PAINT:
       ++rec.paints;
-      Paint(hwnd);
+      PaintProgressBar(hwnd, rec.bar);
       return 0;
     case WM_DROPFILES:
       Drop(reinterpret_cast<HDROP>(wParam));
@@ -96,7 +82,7 @@ void HostFixture::Start() {
   wc.lpszClassName = "B64WIN";
   RegisterClass(&wc);
   window = CreateWindow("B64WIN", "Ondrix", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
-                        CW_USEDEFAULT, CW_USEDEFAULT, 301, 94, nullptr, nullptr, Instance(), nullptr);
+                        CW_USEDEFAULT, CW_USEDEFAULT, kWindowWidth, kWindowHeight, nullptr, nullptr, Instance(), nullptr);
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/api.h"
 #include "platform/host.h"
+#include "platform/testing.h"
 
 class QWidget;
 

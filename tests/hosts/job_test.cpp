@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/bar.h"
 #include "platform/hosts/qt/qt_widgets.h"
 #include "resources/resource_ids.h"
 #include "tests/hosts/fixture.h"
@@ -98,7 +99,7 @@ void RunJob() {
     for (unsigned i = 0; i < 50; ++i) sink = sink + i;  // the work of one unit
     if (job.units % 100 == 0) PumpOne();
     if (job.units % 2000 == 0) {
-      if (rec.bar < 295) ++rec.bar;
+      if (rec.bar < kBarSteps) ++rec.bar;
       InvalidateRect(mainWindow, nullptr, FALSE);
     }
     if (job.stage == kGrab && rec.bar > 10) {

@@ -138,8 +138,17 @@ QString FileHolding(const QString& dir, const QByteArray& bytes) {
   return {};
 }
 
-bool WriteInProgress(const QString& dir) {
-  return !QDir(dir).entryList({"*.ondrix-*"}, QDir::Files | QDir::Hidden).isEmpty();
+// The program `pid` has a file open for writing in `dir`: its output, unnamed
+// until complete, shows among the process's descriptors as a deleted file of
+// that directory (a named temporary file as one of its hidden names).
+bool WriteInProgress(const QString& dir, qint64 pid) {
+  QString prefix = QDir(dir).canonicalPath() + "/";
+  QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+  for (const QString& fd : fds.entryList(QDir::System | QDir::Files)) {
+    QString target = QFile::symLinkTarget(fds.filePath(fd));
+    if (target.startsWith(prefix) && (target.endsWith(" (deleted)") || target.contains(".ondrix-"))) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -186,14 +195,14 @@ class ProgramTest : public QObject {
     QVERIFY(program.waitForStarted(10000));
     QElapsedTimer clock;
     clock.start();
-    while (!WriteInProgress(home.path()) && program.state() == QProcess::Running && clock.elapsed() < 60000)
-      QThread::msleep(20);
-    QVERIFY2(WriteInProgress(home.path()), "the job never started writing");
+    auto writing = [&] { return WriteInProgress(home.path(), program.processId()); };
+    while (!writing() && program.state() == QProcess::Running && clock.elapsed() < 60000) QThread::msleep(20);
+    QVERIFY2(writing(), "the job never started writing");
     QThread::msleep(50);  // a few steps of the bar
     // The job is held while the picture is taken: a fast machine would
     // otherwise finish it first. The X server keeps what the window showed.
     pid_t pid = static_cast<pid_t>(program.processId());
-    bool stillRunning = program.state() == QProcess::Running && WriteInProgress(home.path());
+    bool stillRunning = program.state() == QProcess::Running && writing();
     if (stillRunning) ::kill(pid, SIGSTOP);
 
     QString shot = QStringLiteral(ONDRIX_TEST_OUTPUT_DIR "/ondrix-mid-job.png");

@@ -12,6 +12,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "core/bar.h"
 #include "platform/hosts/qt/qt_widgets.h"
 #include "resources/resource_ids.h"
 #include "tests/hosts/fixture.h"
@@ -142,7 +143,7 @@ class WindowTest : public QObject {
 
   void clientShowsTheRasterPixelForPixel() {
     QWidget* client = platform::QtClientOf(f.window);
-    for (int bar : {0, 120, 295, 0}) {
+    for (int bar : {0, 120, kBarSteps, 0}) {
       rec.bar = bar;
       int paints = rec.paints;
       InvalidateRect(f.window, nullptr, TRUE);

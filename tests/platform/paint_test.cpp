@@ -1,4 +1,5 @@
 // Painting: update regions, erasing, clipping, and the few drawing calls.
+#include "core/bar.h"
 #include "tests/platform/layer_fixture.h"
 
 namespace {
@@ -187,24 +188,14 @@ TEST_F(PaintTest, FrameRectDrawsAOnePixelOutlineAndInflateRectGrowsOrShrinks) {
 }
 
 // The program paints its progress bar as the frame of the client area and a
-// bar from 2 pixels in, at most 296 wide: the full bar must end inside the
-// frame, whatever the frame, caption and menu bar take of the window.
+// bar from kBarInset pixels in, at most kBarSteps wide: the full bar must end
+// inside the frame, whatever the frame, caption and menu bar take of the
+// window.
 TEST_F(PaintTest, AFullProgressBarStaysInsideTheFrame) {
-  int steps = 296;
+  int steps = kBarSteps;
   onMessage = [&steps](HWND h, UINT m, WPARAM, LPARAM) {
     if (m != WM_PAINT) return false;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    RECT rect;
-    GetClientRect(h, &rect);
-    FrameRect(dc, &rect, Brush(BLACK_BRUSH));
-    InflateRect(&rect, -2, -2);
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    Rectangle(dc, rect.left, rect.top, rect.left + steps, rect.bottom);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    EndPaint(h, &ps);
+    PaintProgressBar(h, steps);
     return true;
   };
   InvalidateRect(hwnd, nullptr, TRUE);

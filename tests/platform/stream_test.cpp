@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/testing.h"
 #include "tests/platform/layer_fixture.h"
 
 namespace {
@@ -110,19 +111,32 @@ INSTANTIATE_TEST_SUITE_P(
                     LineEndCase{"ManyBufferFuls", Lines(12000, 72, "\n"), Lines(12000, 72, "\r\n")}),
     [](const testing::TestParamInfo<LineEndCase>& i) { return std::string(i.param.name); });
 
-TEST_F(StreamTest, AWrittenFileAppearsUnderItsNameOnlyWhenClosed) {
+// Where the file system offers unnamed files, the written file has no name
+// until it is complete; otherwise a hidden one beside the target.
+class TemporaryKindTest : public StreamTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(TemporaryKindTest, AWrittenFileAppearsUnderItsNameOnlyWhenClosed) {
+  bool unnamed = GetParam();
+  platform::SetUnnamedTemporaryFilesForTests(unnamed);
   WriteFile(Path("out.b64"), "old");
   Stream* s = platform::StreamOpen(Path("out.b64").c_str(), "w");
   ASSERT_NE(s, nullptr);
   platform::StreamWrite(s, std::string(400000, 'x').data(), 400000);  // some of it is on disk already
   EXPECT_EQ(ReadFile(Path("out.b64")), "old");
   std::vector<std::string> names = ListDir(dir->path());
-  ASSERT_EQ(names.size(), 2u);
-  EXPECT_EQ(names[0].rfind(".out.b64.", 0), 0u) << names[0];  // hidden, beside the target
+  if (unnamed) {
+    EXPECT_EQ(names, std::vector<std::string>{"out.b64"});
+  } else {
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].rfind(".out.b64.ondrix-", 0), 0u) << names[0];  // hidden, beside the target
+  }
   ASSERT_TRUE(platform::StreamClose(s));
   EXPECT_EQ(ReadFile(Path("out.b64")), std::string(400000, 'x'));
   EXPECT_EQ(ListDir(dir->path()), std::vector<std::string>{"out.b64"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TemporaryKindTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Unnamed" : "Named"; });
 
 TEST_F(StreamTest, DiscardLeavesTheTargetAsItWas) {
   WriteFile(Path("kept"), "old");
@@ -321,20 +335,77 @@ TEST_F(StreamTest, ATargetWithTheLongestNameStillGetsItsTemporaryFile) {
   EXPECT_EQ(ListDir(dir->path()), std::vector<std::string>{name});
 }
 
-TEST_F(StreamTest, AReplacedFileKeepsItsPermissionsAndALinkIsWrittenThrough) {
-  WriteFile(Path("private"), "old");
-  ::chmod(Path("private").c_str(), 0600);
-  ASSERT_EQ(::symlink("private", Path("link").c_str()), 0);
-  Stream* s = platform::StreamOpen(Path("link").c_str(), "wb");
-  ASSERT_NE(s, nullptr);
-  platform::StreamPuts(s, "new");
-  ASSERT_TRUE(platform::StreamClose(s));
-  struct stat st;
-  ASSERT_EQ(::lstat(Path("link").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(ReadFile(Path("private")), "new");
-  ASSERT_EQ(::stat(Path("private").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+// Run as root, whose writes the kernel does not strip of setuid, a replaced
+// file's mode would make the new bytes a setuid program.
+TEST_F(StreamTest, AReplacedFileGivesItsModeToNoNewFile) {
+  for (mode_t mask : {022, 077}) {
+    WriteFile(Path("tool"), "old");
+    ASSERT_EQ(::chmod(Path("tool").c_str(), 04755), 0);
+    mode_t saved = ::umask(mask);
+    Stream* s = platform::StreamOpen(Path("tool").c_str(), "wb");
+    ::umask(saved);
+    ASSERT_NE(s, nullptr);
+    platform::StreamPuts(s, "new");
+    ASSERT_TRUE(platform::StreamClose(s));
+    struct stat st;
+    ASSERT_EQ(::lstat(Path("tool").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << std::oct << mask;
+    EXPECT_EQ(ReadFile(Path("tool")), "new");
+  }
+}
+
+// An output must not take the name of the input it is made from: not its
+// path, not a hard link to it, not the link it was opened by. Another link to
+// the input is only a name, replaced like any other, and the input survives.
+TEST_F(StreamTest, AnOutputNamingTheInputIsRefusedByItsIdentity) {
+  WriteFile(Path("mail.txt"), "input");
+  ASSERT_EQ(::link(Path("mail.txt").c_str(), Path("hard.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("mail.txt", Path("opened-by").c_str()), 0);
+  ASSERT_EQ(::symlink("mail.txt", Path("other-link").c_str()), 0);
+  Stream* in = platform::StreamOpen(Path("opened-by").c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  for (const char* name : {"mail.txt", "hard.txt", "opened-by", "./mail.txt"}) {
+    bool namesInput = false;
+    Stream* out = platform::StreamOpenOutput(Path(name).c_str(), "wb", in, &namesInput);
+    EXPECT_EQ(out, nullptr) << name;
+    EXPECT_TRUE(namesInput) << name;
+    if (out) platform::StreamDiscard(out);
+  }
+  bool namesInput = true;
+  Stream* out = platform::StreamOpenOutput(Path("other-link").c_str(), "wb", in, &namesInput);
+  ASSERT_NE(out, nullptr);
+  EXPECT_FALSE(namesInput);
+  platform::StreamPuts(out, "output");
+  ASSERT_TRUE(platform::StreamClose(out));
+  EXPECT_EQ(ReadFile(Path("other-link")), "output");
+  EXPECT_EQ(ReadFile(Path("mail.txt")), "input");
+  // A missing directory is no input: the open fails as for any output.
+  out = platform::StreamOpenOutput(Path("gone/x").c_str(), "wb", in, &namesInput);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_FALSE(namesInput);
+  platform::StreamClose(in);
+}
+
+// The host learns of each output the moment it stands complete under its
+// name, by its absolute path, and of nothing else: not of a dropped output or
+// one that could not be opened, not of the settings file.
+class InPlaceRecorder : public platform::ScriptedHost {
+ public:
+  void OutputInPlace(const std::string& path) override { inPlace.push_back(path); }
+  std::vector<std::string> inPlace;
+};
+
+TEST_F(StreamTest, TheHostIsToldOfEachOutputPutInPlace) {
+  InPlaceRecorder recorder;  // the current host while it lives
+  for (const char* name : {"written.bin", "dropped.bin", "gone/unopened.bin", "relative.bin"}) {
+    Stream* s = platform::StreamOpen(std::string(name) == "relative.bin" ? name : Path(name).c_str(), "wb");
+    if (s == nullptr) continue;
+    platform::StreamPuts(s, "bytes");
+    if (std::string(name) == "dropped.bin") platform::StreamDiscard(s);
+    else platform::StreamClose(s);
+  }
+  EXPECT_TRUE(WritePrivateProfileString("Options", "autoclose", "1", Path("ondrix.ini").c_str()));
+  EXPECT_EQ(recorder.inPlace, (std::vector<std::string>{Path("written.bin"), Path("relative.bin")}));
 }
 
 // A bare output name is created in the current directory of the moment the

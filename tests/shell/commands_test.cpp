@@ -71,9 +71,10 @@ std::vector<Scenario> Scenarios() {
          EXPECT_EQ(d.nFilterIndex, 1u);
          EXPECT_EQ(d.flags, 0x1800u);
          EXPECT_EQ(d.file, "");
-         // Paths are held whole: the buffers are the platform's path size.
-         EXPECT_EQ(d.nMaxFile, static_cast<DWORD>(kPathSize));
-         EXPECT_EQ(d.nMaxFileTitle, static_cast<DWORD>(kPathSize));
+         // Paths are held whole: the buffers take more than a path, so that
+         // the job sees, and refuses, one too long for it.
+         EXPECT_GT(d.nMaxFile, static_cast<DWORD>(kPathSize));
+         EXPECT_GT(d.nMaxFileTitle, static_cast<DWORD>(kPathSize));
          EXPECT_TRUE(d.hasFileTitle);
          EXPECT_FALSE(d.hasTitle);
          EXPECT_EQ(d.initialDir, t.dir->path());  // the current directory, the first time
@@ -221,21 +222,43 @@ std::vector<Scenario> Scenarios() {
          EXPECT_STREQ(appState.encInputDir, "/keep");
          EXPECT_EQ(appState.dirDialogMode, DIR_MODE_ENCODING);
        }},
-      {"DirectoriesFieldIsCutTo159AndAnEmptiedFieldIsEmpty", "",
+      {"DirectoriesFieldIsKeptWholeAndAnEmptiedFieldIsEmpty", "",
        [](ShellTest& t) {
          t.WriteSettings("[Directories]\neoutputdir=/was\n");
          t.Command(IDM_DIRS_ENCODING);
          t.host->OnDialog([](HWND dlg) {
-           platform::HostSetControlText(GetDlgItem(dlg, IDC_INPUT_DIR), "/" + std::string(199, 'x'));
+           platform::HostSetControlText(GetDlgItem(dlg, IDC_INPUT_DIR), "/" + std::string(299, 'x'));
            platform::HostSetControlText(GetDlgItem(dlg, IDC_OUTPUT_DIR), "");
+           platform::HostDialogCommand(dlg, IDOK);
+         });
+         // Shown whole the next time too.
+         t.Command(IDM_DIRS_ENCODING);
+         t.host->OnDialog([](HWND dlg) {
+           char text[kPathSize];
+           GetDlgItemText(dlg, IDC_INPUT_DIR, text, sizeof text);
+           EXPECT_EQ(std::string(text), "/" + std::string(299, 'x'));
+           platform::HostDialogCommand(dlg, IDCANCEL);
+         });
+       },
+       [](ShellTest& t) {
+         const std::string whole = "/" + std::string(299, 'x');
+         EXPECT_EQ(t.Settings(), "[Directories]\neoutputdir=\neinputdir=" + whole + "\n");
+         EXPECT_EQ(std::string(appState.encInputDir), whole);
+         EXPECT_EQ(appState.encOutputDirEmpty, 1);
+       }},
+      {"DirectoriesFieldTooLongForAPathKeepsTheDirectory", "",
+       [](ShellTest& t) {
+         t.WriteSettings("[Directories]\neinputdir=/was\n");
+         t.Command(IDM_DIRS_ENCODING);
+         t.host->OnDialog([](HWND dlg) {
+           platform::HostSetControlText(GetDlgItem(dlg, IDC_INPUT_DIR), "/" + std::string(kPathSize, 'x'));
+           platform::HostSetControlText(GetDlgItem(dlg, IDC_OUTPUT_DIR), "/out");
            platform::HostDialogCommand(dlg, IDOK);
          });
        },
        [](ShellTest& t) {
-         const std::string cut = "/" + std::string(158, 'x');
-         EXPECT_EQ(t.Settings(), "[Directories]\neoutputdir=\neinputdir=" + cut + "\n");
-         EXPECT_EQ(std::string(appState.encInputDir), cut);
-         EXPECT_EQ(appState.encOutputDirEmpty, 1);
+         EXPECT_EQ(t.Settings(), "[Directories]\neinputdir=/was\neoutputdir=/out\n");
+         EXPECT_STREQ(appState.encInputDir, "/was");
        }},
       {"EncodeChosenInTheMiddleOfAJobDoesNothing", "big.bin",
        [](ShellTest& t) {
@@ -313,7 +336,7 @@ std::vector<Scenario> Scenarios() {
        }},
       {"DroppedPathIsTakenWhole", "",
        [](ShellTest& t) {
-         // Longer than the 191 characters of the original drop buffer.
+         // Far longer than a file name, through several long directories.
          std::string deep = t.dir->path();
          while (deep.size() < 300) {
            deep += "/a-directory-with-a-rather-long-name";

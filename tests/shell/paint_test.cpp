@@ -1,5 +1,6 @@
 // The client area on the layer's raster: the frame, the bar after so many
 // steps, and the repaints that keep or erase the old bar.
+#include "core/bar.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -52,9 +53,9 @@ TEST_F(PaintTest, BarGrowsOnePixelEveryBytesPerStepUnits) {
 
 TEST_F(PaintTest, FullBarStaysInsideTheFrame) {
   Idle([] {
-    appState.progressSteps = 296;
+    appState.progressSteps = kBarSteps;
     Repaint(TRUE);
-    ExpectFrameAndBar(296);
+    ExpectFrameAndBar(kBarSteps);
     EXPECT_EQ(At(297, 27), kBlack);  // the bar's last column
     EXPECT_EQ(At(298, 27), kBlack);  // the frame
     EXPECT_EQ(At(1, 27), kWhite);
@@ -91,8 +92,8 @@ TEST_F(PaintTest, FinishedInputShowsOnlyTheFrame) {
 }
 
 TEST_F(PaintTest, BarGrowsDuringAJobAndIsEmptyOnceItsInputIsDone) {
-  // 302 * 400 bytes: one pixel for every 400 bytes of input.
-  WriteFile(Path("big.bin"), RandomBytes(302 * 400, 3));
+  // kBarDivisor * 400 bytes: one pixel for every 400 bytes of input.
+  WriteFile(Path("big.bin"), RandomBytes(kBarDivisor * 400, 3));
   std::vector<int> during;
   for (unsigned long long n = 50; n <= 1200; n += 50) host->AtPoll(n, [&] { during.push_back(BarWidth()); });
   SnapshotBar();
@@ -100,7 +101,7 @@ TEST_F(PaintTest, BarGrowsDuringAJobAndIsEmptyOnceItsInputIsDone) {
   ASSERT_GE(during.size(), 3u);
   for (std::size_t i = 1; i < during.size(); ++i) EXPECT_GE(during[i], during[i - 1]);
   EXPECT_GT(during.back(), during.front());
-  EXPECT_LE(during.back(), 296);
+  EXPECT_LE(during.back(), kBarSteps);
   EXPECT_EQ(bars, std::vector<int>{0});
 }
 

@@ -151,7 +151,9 @@ TEST_F(ProfileTest, WriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
   struct stat after;
   ASSERT_EQ(::stat(SettingsPath().c_str(), &after), 0);
   EXPECT_NE(before.st_ino, after.st_ino);  // a new file renamed into place
-  EXPECT_EQ(ListDir(config->path()), std::vector<std::string>{"ondrix.ini"});
+  // Beside it only the lock file, which outlives every change so that it
+  // locks them all.
+  EXPECT_EQ(ListDir(config->path()), (std::vector<std::string>{"ondrix.ini", "ondrix.ini.lock"}));
 }
 
 TEST_F(ProfileTest, DirectoryThatCannotBeMadeFailsQuietly) {

@@ -40,7 +40,8 @@ TEST_P(LoadSettingsTest, FillsTheFieldsAndTheFlags) {
 }
 
 std::vector<LoadCase> LoadCases() {
-  const std::string longDir = "/" + std::string(199, 'd');
+  const std::string longDir = "/" + std::string(299, 'd');
+  const std::string tooLong = "/" + std::string(kPathSize, 'd');
   return {
       {"NoFile", false, "", 0, 0, "", "", "", ""},
       {"EmptyFile", true, "", 0, 0, "", "", "", ""},
@@ -49,8 +50,10 @@ std::vector<LoadCase> LoadCases() {
        "einputdir=/ei\neoutputdir=/eo\n",
        1, 1, "/di", "/do/", "/ei", "/eo", 1},
       {"HandEditedTwos", true, "[Options]\nautoclose=2\nautodecode=2\nlongnames=2\n", 2, 2, "", "", "", "", 2},
-      {"DirectoryCutTo164", true, "[Directories]\neoutputdir=" + longDir + "\n", 0, 0, "", "", "",
-       longDir.substr(0, 164)},
+      // Held whole; one too long for a path is no setting, never cut.
+      {"LongDirectoryHeldWhole", true, "[Directories]\neoutputdir=" + longDir + "\n", 0, 0, "", "", "", longDir},
+      {"DirectoryTooLongForAPathIsNoSetting", true,
+       "[Directories]\ndinputdir=" + tooLong + "\ndoutputdir=/do\n", 0, 0, "", "/do", "", ""},
       {"EmptyEntriesCountAsEmpty", true, "[Directories]\ndinputdir=\ndoutputdir=/do\n", 0, 0, "", "/do", "", ""},
   };
 }
@@ -110,6 +113,14 @@ TEST_F(SettingsTest, DirectoryPairIsStoredAndWrittenExactlyInputFirst) {
   LoadSettings();
   EXPECT_STREQ(appState.decInputDir, " /in ");
   EXPECT_STREQ(appState.encOutputDir, "/eout\\");
+
+  // A long directory goes to the file and comes back whole.
+  const std::string longDir = "/" + std::string(150, 'a') + "/" + std::string(149, 'b');
+  SaveDirectoryPair(DIR_MODE_DECODING, "/in", longDir.c_str());
+  EXPECT_EQ(std::string(appState.decOutputDir), longDir);
+  ResetAppState();
+  LoadSettings();
+  EXPECT_EQ(std::string(appState.decOutputDir), longDir);
 }
 
 TEST_F(SettingsTest, FailedWriteChangesTheValueInMemoryAndReportsNothing) {

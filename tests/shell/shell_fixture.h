@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/bar.h"
 #include "platform/api.h"
 #include "platform/host.h"
 #include "resources/resource_ids.h"
-#include "shell/shell.h"
+#include "shell/shell_internal.h"
 #include "tests/support/test_support.h"
 
 namespace shell_testing {
@@ -67,7 +68,7 @@ class ShellTest : public testing_support::AppTest {
     host->WhenIdle([this] { bars.push_back(BarWidth()); });
   }
   // The width of the black run in the middle row of the client area from
-  // x = 2 (the bar), inside the frame; -1 when the frame is not drawn.
+  // x = kBarInset (the bar), inside the frame; -1 when the frame is not drawn.
   static int BarWidth() {
     HWND h = appState.hMainWnd;
     const COLORREF* px = platform::ClientPixels(h);
@@ -76,7 +77,7 @@ class ShellTest : public testing_support::AppTest {
     const COLORREF* row = px + static_cast<std::size_t>(ht / 2) * w;
     if (row[0] != 0 || row[w - 1] != 0) return -1;
     int n = 0;
-    while (2 + n < w - 1 && row[2 + n] == 0) ++n;
+    while (kBarInset + n < w - 1 && row[kBarInset + n] == 0) ++n;
     return n;
   }
   // The check mark of a menu item as the menu shows it after opening.

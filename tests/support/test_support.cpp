@@ -1,8 +1,6 @@
 #include "tests/support/test_support.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -14,6 +12,8 @@
 #include "platform/testing.h"
 #include "resources/resource_ids.h"
 #include "core/appstate.h"
+#include "core/bar.h"
+#include "tests/support/dir_names.h"
 
 namespace testing_support {
 
@@ -42,18 +42,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-std::vector<std::string> ListDir(const std::string& path) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(path.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> ListDir(const std::string& path) { return DirectoryNames(path); }
 
 std::string RandomBytes(std::size_t n, unsigned seed) {
   std::mt19937 gen(seed);
@@ -103,6 +92,18 @@ LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 }  // namespace
 
+std::vector<std::string> AppTest::BoxTexts() const {
+  std::vector<std::string> texts;
+  for (const auto& box : host->messageBoxes) texts.push_back(box.text);
+  return texts;
+}
+
+std::vector<std::string> AppTest::BoxCaptions() const {
+  std::vector<std::string> captions;
+  for (const auto& box : host->messageBoxes) captions.push_back(box.caption);
+  return captions;
+}
+
 HWND AppTest::MakeMainWindow(WNDPROC_T proc) {
   WNDCLASS wc{};
   wc.lpfnWndProc = proc ? proc : PlainProc;
@@ -112,7 +113,7 @@ HWND AppTest::MakeMainWindow(WNDPROC_T proc) {
   wc.lpszClassName = "B64WIN";
   RegisterClass(&wc);
   HWND h = CreateWindow("B64WIN", "Ondrix", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
-                        CW_USEDEFAULT, CW_USEDEFAULT, 301, 94, nullptr, nullptr, appState.hInstance, nullptr);
+                        CW_USEDEFAULT, CW_USEDEFAULT, kWindowWidth, kWindowHeight, nullptr, nullptr, appState.hInstance, nullptr);
   appState.hMainWnd = h;
   ShowWindow(h, SW_SHOWNORMAL);
   return h;

@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/hosts/scripted/scripted_host.h"
+#include "platform/testing.h"
 
 namespace testing_support {
 
@@ -38,10 +40,17 @@ std::string RunCommand(const std::string& command, const std::string& input, int
 // the state of start-up (every field 0), a clean layer with the resources
 // registered, a scripted host, and the current directory in a scratch dir.
 class AppTest : public ::testing::Test {
+ public:
+  // The names in the scratch directory, which is the current directory.
+  std::vector<std::string> Listing() const { return ListDir(dir->path()); }
+  // The texts and the captions of the message boxes shown so far, in order.
+  std::vector<std::string> BoxTexts() const;
+  std::vector<std::string> BoxCaptions() const;
+
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Registers a main window like the program's (class "B64WIN", 301 x 94)
+  // Registers a main window like the program's (class "B64WIN", of its size)
   // with a window procedure that handles nothing, unless `proc` is given.
   HWND MakeMainWindow(WNDPROC_T proc = nullptr);
 

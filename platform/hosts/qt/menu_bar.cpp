@@ -65,8 +65,9 @@ void MainWindow::RefreshChecks() {
         }
         auto it = actions.find(item.id);
         if (it == actions.end()) continue;
-        // Only a checked item is checkable: an unchecked one shows no box,
-        // as on the original desktop.
+        // Only a checked item is checkable: an unchecked one shows no box, so
+        // a mark always means "on" and an option that is off reads as a
+        // plain command, as the menu shows it in the other hosts.
         it->second->setCheckable(item.checked);
         it->second->setChecked(item.checked);
       }

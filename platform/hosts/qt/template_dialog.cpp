@@ -22,8 +22,8 @@ namespace {
 constexpr DWORD kStaticKind = 0x0F;  // SS_LEFT, SS_CENTER, SS_ICON, ...
 constexpr DWORD kButtonKind = 0x0F;  // BS_PUSHBUTTON, BS_DEFPUSHBUTTON, ...
 
-// The template names a font of the original desktop; the nearest here is the
-// desktop's sans font of the same size.
+// The templates name "MS Sans Serif", which a Linux desktop seldom has; the
+// nearest here is the desktop's sans font of the same size.
 QFont DialogFont(const DialogView& view) {
   QFont font(QStringLiteral("Sans Serif"));
   font.setStyleHint(QFont::SansSerif);
@@ -33,9 +33,9 @@ QFont DialogFont(const DialogView& view) {
 
 }  // namespace
 
-// The average over the letters, as the original desktop measures a dialog
-// font: the font's own average width (often that of 'x') is narrower than
-// running text, and the templates' texts are laid out for the letters.
+// Dialog units are measured on the average width of the letters: the font's
+// own average width (often that of 'x') is narrower than running text, and
+// the templates' texts are laid out for the letters.
 double AverageCharWidth(const QFontMetrics& metrics) {
   static const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   return metrics.horizontalAdvance(kLetters) / 52.0;

@@ -1,0 +1,247 @@
+// The safe write: where the target is, the temporary file beside it, the
+// rename into place, and the signal handler that removes a named temporary
+// file when the program is ended mid-write.
+#include "platform/safe_write.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+
+namespace platform {
+
+namespace {
+
+bool gUnnamedTemporaryFiles = true;
+
+// The named temporary files of the writes in progress, for the signal
+// handler: fixed buffers, since the handler may neither allocate nor lock.
+// A process has at most an output and the settings file open at once.
+struct PendingName {
+  volatile std::sig_atomic_t used;
+  char path[PATH_MAX];
+};
+PendingName gPending[4];
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+extern "C" void RemovePendingAndEnd(int sig) {
+  for (PendingName& p : gPending)
+    if (p.used) ::unlink(p.path);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  ::sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+  // Blocked while the handler runs: delivered, with its default action, on return.
+  ::raise(sig);
+}
+
+// Only signals the program leaves at their default action are taken over: an
+// ignored SIGHUP (nohup) stays ignored, and a handler of the program's own stays.
+void InstallCleanupHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int sig : kCleanupSignals) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+    struct sigaction sa {};
+    sa.sa_handler = RemovePendingAndEnd;
+    ::sigfillset(&sa.sa_mask);  // one handler at a time
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
+
+bool ClaimSlot(SafeWrite* w) {
+  if (w->tempPath.size() >= PATH_MAX) return false;
+  for (int i = 0; i < static_cast<int>(sizeof gPending / sizeof gPending[0]); ++i) {
+    if (gPending[i].used) continue;
+    std::memcpy(gPending[i].path, w->tempPath.c_str(), w->tempPath.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    gPending[i].used = 1;
+    w->pendingSlot = i;
+    return true;
+  }
+  return false;
+}
+
+void ReleaseSlot(SafeWrite* w) {
+  if (w->pendingSlot >= 0) gPending[w->pendingSlot].used = 0;
+  w->pendingSlot = -1;
+}
+
+// A fresh hidden name beside the target, short enough for any name the
+// target may have: the suffix and the leading dot take 15 of NAME_MAX's bytes.
+std::string FreshTempPath(const SafeWrite& w) {
+  static constexpr char kSuffix[] = ".ondrix-";
+  static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::uint64_t state = 0;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);  // no system call: read from the vDSO
+  static const std::uint64_t pid = static_cast<std::uint64_t>(::getpid());  // a fork shares it: a name taken is tried again
+  state ^= static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ULL + pid;
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
+  std::size_t room = NAME_MAX - 1 - (sizeof kSuffix - 1) - 6;
+  std::string path = w.directory + "." + w.name.substr(0, room) + kSuffix;
+  std::uint64_t bits = state;
+  for (int i = 0; i < 6; ++i, bits /= 62) path += kDigits[bits % 62];
+  return path;
+}
+
+constexpr int kNameAttempts = 100;
+
+// The unnamed file, complete, gets a fresh temporary name; the rename then
+// puts it in place (a link cannot replace an existing name).
+bool NameUnnamedFile(SafeWrite* w) {
+  char procPath[64];
+  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", w->fd);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    w->tempPath = FreshTempPath(*w);
+    if (!ClaimSlot(w)) break;
+    int rc = ::linkat(AT_FDCWD, procPath, AT_FDCWD, w->tempPath.c_str(), AT_SYMLINK_FOLLOW);
+    if (rc != 0 && errno == ENOENT)  // no /proc: the direct form, which needs privilege
+      rc = ::linkat(w->fd, "", AT_FDCWD, w->tempPath.c_str(), AT_EMPTY_PATH);
+    if (rc == 0) return true;
+    int error = errno;
+    ReleaseSlot(w);
+    if (error != EEXIST) break;
+  }
+  w->tempPath.clear();
+  return false;
+}
+
+int OpenNamedFile(SafeWrite* w, mode_t mode) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    w->tempPath = FreshTempPath(*w);
+    if (!ClaimSlot(w)) break;
+    int fd = ::open(w->tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    int error = errno;
+    ReleaseSlot(w);
+    if (error != EEXIST) break;
+  }
+  w->tempPath.clear();
+  return -1;
+}
+
+// The kernel refuses to replace another user's entry in a sticky directory
+// that is not one's own; the open says so at once rather than the commit
+// after the whole body. Root may replace it (as the kernel lets it).
+bool MayReplace(const SafeWrite& w, const struct stat& existing) {
+  uid_t me = ::geteuid();
+  if (me == 0 || existing.st_uid == me) return true;
+  struct stat dir;
+  if (::stat(w.directory.c_str(), &dir) != 0) return false;
+  return (dir.st_mode & S_ISVTX) == 0 || dir.st_uid == me;
+}
+
+// Splits `path` into an absolute directory and the last component.
+bool PlaceTarget(SafeWrite* w, std::string path) {
+  if (path.empty() || path.back() == '/') return false;
+  if (path[0] != '/') {
+    std::string cwd = CurrentDirectory();
+    if (cwd.empty()) return false;
+    path = JoinPath(cwd, path);
+  }
+  w->directory = DirectoryPart(path);
+  w->name = path.substr(w->directory.size());
+  return w->name != "." && w->name != "..";
+}
+
+bool IsKept(const struct stat& st, const FileId* kept, std::size_t keptCount) {
+  for (std::size_t i = 0; i < keptCount; ++i)
+    if (kept[i].inode != 0 && kept[i].device == static_cast<std::uint64_t>(st.st_dev) &&
+        kept[i].inode == static_cast<std::uint64_t>(st.st_ino))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+void SetUnnamedTemporaryFilesForTests(bool on) { gUnnamedTemporaryFiles = on; }
+
+SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWritePolicy& policy,
+                                  const FileId* kept, std::size_t keptCount) {
+  *w = SafeWrite{};
+  w->policy = policy;
+  if (path == nullptr) return SafeWriteOpenResult::kCannotOpen;
+  std::string target = path;
+  if (policy.link == LinkPolicy::kFollow) {
+    // A dangling link has no file to follow to: the link itself is replaced.
+    if (char* real = ::realpath(path, nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  if (!PlaceTarget(w, target)) return SafeWriteOpenResult::kCannotOpen;
+  std::string full = SafeWriteTarget(*w);
+  // The one look at the target's name: what stands there, and whose it is.
+  struct stat st;
+  bool exists = ::lstat(full.c_str(), &st) == 0;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) return SafeWriteOpenResult::kCannotOpen;
+    if (IsKept(st, kept, keptCount)) return SafeWriteOpenResult::kNamesKept;
+    if (!MayReplace(*w, st)) return SafeWriteOpenResult::kCannotOpen;
+  }
+  InstallCleanupHandlers();
+  bool keep = policy.mode == ModePolicy::kKeep;
+  // The kernel takes the umask off the mode of a file it creates.
+  mode_t mode = keep ? 0600 : 0666;
+  int fd = -1;
+  if (gUnnamedTemporaryFiles) {
+    fd = ::open(w->directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // Without support in the file system (or the kernel), a named file.
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return SafeWriteOpenResult::kCannotOpen;
+  }
+  if (fd < 0) fd = OpenNamedFile(w, mode);
+  if (fd < 0) return SafeWriteOpenResult::kCannotOpen;
+  if (keep && exists && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+  w->fd = fd;
+  return SafeWriteOpenResult::kOpened;
+}
+
+bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  while (n > 0) {
+    ssize_t k = ::write(w->fd, p, n);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += k;
+    n -= static_cast<std::size_t>(k);
+  }
+  return true;
+}
+
+bool SafeWriteCommit(SafeWrite* w) {
+  if (w->fd < 0) return false;
+  bool ok = !w->policy.sync || ::fsync(w->fd) == 0;
+  if (ok && w->tempPath.empty()) ok = NameUnnamedFile(w);
+  if (::close(w->fd) != 0) ok = false;
+  w->fd = -1;
+  if (ok) ok = ::rename(w->tempPath.c_str(), SafeWriteTarget(*w).c_str()) == 0;
+  if (!ok && !w->tempPath.empty()) ::unlink(w->tempPath.c_str());
+  ReleaseSlot(w);
+  return ok;
+}
+
+void SafeWriteCancel(SafeWrite* w) {
+  if (w->fd >= 0) ::close(w->fd);
+  w->fd = -1;
+  if (!w->tempPath.empty()) ::unlink(w->tempPath.c_str());
+  ReleaseSlot(w);
+}
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+// Files written whole or not at all. The bytes go to a temporary file beside
+// the target; SafeWriteCommit puts the complete file in place under the
+// target's name in one rename, SafeWriteCancel drops it. Until the commit the
+// name keeps whatever it held.
+//
+// Each use states its policies: what a symbolic link at the target's name
+// means, which mode the new file gets, and whether its bytes are synced to
+// the disk before the rename. The temporary file is unnamed where the file
+// system allows it, and named only from the moment it is complete to the
+// rename; a named one is removed when the program is ended by SIGINT,
+// SIGTERM, SIGHUP or SIGPIPE, so no temporary file outlives its write.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class LinkPolicy {
+  // The link itself is replaced by the new file, in its own directory, and
+  // nothing is written through it: a link planted under an output's name
+  // must not aim the output at a file of the planter's choice.
+  kReplace,
+  // The file the link names is replaced and the link stays.
+  kFollow,
+};
+
+enum class ModePolicy {
+  // 0666 less the umask, whatever the replaced file had: its setuid, setgid
+  // and execute bits must not pass to bytes from elsewhere.
+  kNew,
+  // The replaced file's permissions; 0600 for a file made new.
+  kKeep,
+};
+
+struct SafeWritePolicy {
+  LinkPolicy link;
+  ModePolicy mode;
+  bool sync;  // the bytes reach the disk before the new file takes the name
+};
+
+// Job outputs. They are not synced: a crash loses at most a file the job
+// would write again, and a sync per part costs more than the part.
+inline constexpr SafeWritePolicy kOutputFilePolicy{LinkPolicy::kReplace, ModePolicy::kNew, false};
+// The settings file: people keep it as a link into a folder of their own and
+// choose its mode; a crash must not cost them their settings.
+inline constexpr SafeWritePolicy kSettingsFilePolicy{LinkPolicy::kFollow, ModePolicy::kKeep, true};
+
+// A file's identity: device and inode, both 0 for none.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+struct SafeWrite {
+  int fd = -1;
+  std::string directory;  // absolute, with its trailing '/'
+  std::string name;       // the final name within it
+  std::string tempPath;   // the named temporary file; empty while unnamed
+  SafeWritePolicy policy{};
+  int pendingSlot = -1;   // where the signal handler finds tempPath
+};
+
+enum class SafeWriteOpenResult {
+  kOpened,
+  kCannotOpen,   // a missing or unwritable directory, a directory at the name, a name that cannot be replaced
+  kNamesKept,    // the name is one of the files that must not be replaced
+};
+
+// Opens the temporary file for `path` (relative paths against the current
+// directory of this moment). `kept` lists up to `keptCount` files that the
+// target's name must not be (an input being read): their names are checked
+// by the one look at the target's name the open makes anyway.
+SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWritePolicy& policy,
+                                  const FileId* kept = nullptr, std::size_t keptCount = 0);
+// Writes all of `data` to the temporary file; false on a write error.
+bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n);
+// Syncs as the policy says, closes and renames into place. False when any of
+// it failed; the temporary file is then gone and the name keeps what it held.
+bool SafeWriteCommit(SafeWrite* w);
+// Closes and removes the temporary file.
+void SafeWriteCancel(SafeWrite* w);
+// The absolute path of the final name.
+inline std::string SafeWriteTarget(const SafeWrite& w) { return w.directory + w.name; }
+
+}  // namespace platform
