@@ -27,7 +27,7 @@ inline void SplitPath(const char* path, PathParts* parts) {
 // already ends in a separator ('/' or '\').
 std::string WithTrailingSeparator(std::string dir);
 
-// One line of at most 79 bytes from `in`, through its LF, into an 80-byte
+// One line of at most 79 bytes from `in`, through its LF or a lone CR, into an 80-byte
 // buffer. False at the end of the file or on a read error (the buffer is then
 // left as it was).
 bool ReadLine(char* buffer, Stream* in);

@@ -10,6 +10,7 @@ constexpr unsigned IDM_HELP = 2010;
 constexpr unsigned IDM_ABOUT = 2050;
 constexpr unsigned IDM_AUTOCLOSE = 3005;
 constexpr unsigned IDM_AUTODECODE = 3010;
+constexpr unsigned IDM_LONGNAMES = 3015;
 constexpr unsigned IDM_DIRS_DECODING = 3020;
 constexpr unsigned IDM_DIRS_ENCODING = 3025;
 

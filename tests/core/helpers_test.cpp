@@ -117,7 +117,7 @@ class HelperTest : public testing_support::AppTest {
   Stream* in = nullptr;
 };
 
-TEST_F(HelperTest, ReadLineGivesPiecesOf79Bytes) {
+TEST_F(HelperTest, ReadLineGivesLinesInPiecesOf79Bytes) {
   using Lines = std::vector<std::string>;
   std::string hundred(100, 'h');
   std::string long79(79, 's');
@@ -130,6 +130,9 @@ TEST_F(HelperTest, ReadLineGivesPiecesOf79Bytes) {
       {long79 + "\n", {long79, "\n"}},
       {long79.substr(1) + "\n", {long79.substr(1) + "\n"}},
       {"\n\n", {"\n", "\n"}},
+      // A lone CR ends a line as LF and CR LF do.
+      {"one\rtwo\r\nthree\r\rfour\r", {"one\r", "two\r\n", "three\r", "\r", "four\r"}},
+      {long79.substr(1) + "\rx", {long79.substr(1) + "\r", "x"}},
       {"", {}},
   };
   for (const Case& c : cases) {

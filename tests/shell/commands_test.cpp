@@ -170,17 +170,19 @@ std::vector<Scenario> Scenarios() {
          EXPECT_EQ(t.host->dialogsOpened, (std::vector<std::string>{"ABOUTBOX", "ABOUTBOX", "ABOUTBOX"}));
          EXPECT_FALSE(Exists(t.SettingsPath()));
        }},
-      {"AutoCloseAndAutoDecodeToggleAndWriteAtOnce", "",
+      {"OptionsToggleAndWriteAtOnce", "",
        [](ShellTest& t) {
          t.Command(IDM_AUTOCLOSE);
          t.Idle([&t] { EXPECT_EQ(t.Settings(), "[Options]\nautoclose=1\n"); });
          t.Command(IDM_AUTODECODE);
          t.Command(IDM_AUTOCLOSE);
+         t.Command(IDM_LONGNAMES);
        },
        [](ShellTest& t) {
          EXPECT_EQ(appState.autoClose, 0);
          EXPECT_EQ(appState.autoDecode, 1);
-         EXPECT_EQ(t.Settings(), "[Options]\nautoclose=0\nautodecode=1\n");
+         EXPECT_EQ(appState.longNames, 1);
+         EXPECT_EQ(t.Settings(), "[Options]\nautoclose=0\nautodecode=1\nlongnames=1\n");
        }},
       {"DirectoriesDecodingOkStoresWritesAndRefreshes", "",
        [](ShellTest& t) {
