@@ -43,6 +43,7 @@ struct AppState {
   // Settings.
   WORD autoClose;
   WORD autoDecode;
+  WORD longNames;  // not 0: decoded names are kept whole, not cut to 8.3
   char encInputDir[kPathSize];
   char encOutputDir[kPathSize];
   char decInputDir[kPathSize];
@@ -56,7 +57,7 @@ struct AppState {
   // Decoder scan state.
   WORD detectedType;
   WORD linesScanned;
-  WORD nameFound;
+  WORD nameFound;  // the part search ended at a header block that names the part
   // A name search of the current input met its end without a name: the
   // searches of its later parts would read the same lines again and find
   // nothing. Cleared when an input is opened.

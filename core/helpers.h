@@ -27,7 +27,7 @@ inline void SplitPath(const char* path, PathParts* parts) {
 // already ends in a separator ('/' or '\').
 std::string WithTrailingSeparator(std::string dir);
 
-// One line of at most 79 bytes from `in`, through its LF, into an 80-byte
+// One line of at most 79 bytes from `in`, through its LF or a lone CR, into an 80-byte
 // buffer. False at the end of the file or on a read error (the buffer is then
 // left as it was).
 bool ReadLine(char* buffer, Stream* in);
@@ -35,8 +35,8 @@ bool ReadLine(char* buffer, Stream* in);
 // The drive and directory of a path; empty for a bare file name.
 std::string DirectoryOfPath(const char* path);
 
-// True when the file is to be decoded: its extension is .txt, .b64 or .enc in
-// any letter case. Also for a path longer than a path buffer.
+// True when the file is to be decoded: its extension is .txt, .b64, .enc,
+// .eml or .mbox in any letter case. Also for a path longer than a path buffer.
 bool IsEncodedFileName(const char* path);
 
 // Lets at most one pending window message through, without waiting.

@@ -55,14 +55,20 @@ bool IsEncodedFileName(const char* path) {
   std::size_t len = std::strlen(path);
   std::size_t dot = len;
   while (dot > 0 && path[dot - 1] != '.' && !IsSeparator(path[dot - 1])) --dot;
-  if (dot == 0 || path[dot - 1] != '.' || len - (dot - 1) != 4) return false;
+  if (dot == 0 || path[dot - 1] != '.') return false;
   const char* ext = path + dot - 1;
-  char lower[5];
-  for (int i = 0; i < 5; ++i) {
-    char c = ext[i];
-    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  // Saved mail (.eml one message, .mbox many) is text like the rest.
+  static constexpr const char* kEncoded[] = {".txt", ".b64", ".enc", ".eml", ".mbox"};
+  for (const char* wanted : kEncoded) {
+    std::size_t i = 0;
+    // Only the ASCII letters fold: a byte of a UTF-8 name never matches.
+    for (; ext[i] != 0 && wanted[i] != 0; ++i) {
+      char c = ext[i];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != wanted[i]) break;
+    }
+    if (ext[i] == 0 && wanted[i] == 0) return true;
   }
-  return std::strcmp(lower, ".txt") == 0 || std::strcmp(lower, ".b64") == 0 || std::strcmp(lower, ".enc") == 0;
+  return false;
 }
 
 bool CopyWhole(char* dst, const char* src, std::size_t size) {

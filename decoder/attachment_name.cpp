@@ -1,108 +1,80 @@
-// The attachment name from a header line's "name=" parameter, as a short
-// file name: a base of at most 8 characters, '.', an extension of at most 3.
-#include <cstring>
-
+// The attachment name a part's header block gives, as a file name this
+// program can write safely: in the 8.3 form, or whole with Long Names.
 #include "decoder/decode_parts.h"
 #include "core/helpers.h"
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// The longest file name this platform's file systems take.
+constexpr std::size_t kLongNameBytes = 255;
 
-// Only blanks, then the line end: the value has been folded onto the next
-// line, as some mail programs do right after "name=".
-bool OnlyBlanksToLineEnd(const char* p) {
-  while (IsBlank(*p)) ++p;
-  if (*p == '\r') ++p;
-  return p[0] == '\n' && p[1] == 0;
-}
+bool OnlyDots(const std::string& s) { return s.find_first_not_of('.') == std::string::npos; }
 
-// Reads the next line into `line` when it continues the header field (begins
-// with a blank or a tab); otherwise leaves the read position where it was.
-bool TakeContinuation(char* line) {
-  Stream* in = appState.decodeIn;
-  std::int64_t at = platform::StreamTell(in);
-  char next[kLineSize];
-  if (ReadLine(next, in) && IsBlank(next[0])) {
-    std::memcpy(line, next, kLineSize);
-    return true;
-  }
-  platform::StreamSeek(in, at);
-  return false;
-}
-
-// The value ends at its closing quote or at the line end; neither ever
-// becomes part of the name.
-bool EndsValue(char c) { return c == 0 || c == '"' || c == '\r' || c == '\n'; }
-
-// A character that would let a name from outside steer the path (a
-// separator, a drive, a control character) is written as '-', like a space.
-char SafeNameChar(char c) {
-  auto u = static_cast<unsigned char>(c);
-  if (c == '/' || c == '\\' || c == ':' || u < 32 || u == 127) return '-';
-  return c;
-}
-
-// Builds the 8.3 name from `value`, the text after "name=" and its opening
-// quote. Gives the length of the name, 0 when the value is empty.
-std::size_t BuildName(char* value, char* name) {
-  std::size_t len = 0;
-  while (!EndsValue(value[len])) ++len;
-  if (len == 0) return 0;
-  for (std::size_t i = 0; i < len && i < 9; ++i)
-    if (value[i] == ' ') value[i] = '-';
-  std::size_t n = 0;
-  while (n < len && n < 8 && value[n] != '.') {
-    name[n] = value[n];
-    ++n;
-  }
-  name[n++] = '.';
-  // The extension follows the first '.' of the value, even one past the
-  // base's 8 characters.
-  const char* dot = static_cast<const char*>(std::memchr(value, '.', len));
-  if (dot != nullptr) {
-    std::size_t from = static_cast<std::size_t>(dot - value) + 1;
-    for (std::size_t i = from; i < len && i < from + 3; ++i) name[n++] = value[i];
-  }
-  name[n] = 0;
-  for (std::size_t i = 0; i < n; ++i) name[i] = SafeNameChar(name[i]);
-  return n;
-}
-
-bool OnlyDots(const char* s) {
-  while (*s == '.') ++s;
-  return *s == 0;
+// A name that is empty or dots only names a directory, not a file; a name
+// that begins with '.' would be hidden, or a file such as .profile or .git
+// that steers another program, so its first dot becomes '-', as browsers do
+// with downloads.
+std::string Finished(std::string name) {
+  if (OnlyDots(name)) return "";
+  if (name[0] == '.') name[0] = '-';
+  return name;
 }
 
 }  // namespace
 
-bool FindAttachmentName(char* name) {
-  appState.nameFound = 0;
-  name[0] = 0;
-  char line[kLineSize];
-  if (!ReadLine(line, appState.decodeIn)) {
-    ++appState.linesScanned;
-    return false;
+std::string SafeName(const std::string& name) {
+  bool utf8 = IsUtf8(name);
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    std::size_t end = CharEnd(name, i, utf8);
+    auto c = static_cast<unsigned char>(name[i]);
+    // C1 controls: U+0080-U+009F in UTF-8 (C2 80-9F), or the bare bytes in
+    // a name that is not UTF-8. Terminals act on both.
+    bool c1 = utf8 ? (c == 0xC2 && end == i + 2 && static_cast<unsigned char>(name[i + 1]) <= 0x9F)
+                   : (c >= 0x80 && c <= 0x9F);
+    // A separator or a drive would let the name steer the path; a control
+    // character would reach terminals and dialogs.
+    if (c1 || c < 32 || c == 127 || c == '/' || c == '\\' || c == ':') out += '-';
+    else out.append(name, i, end - i);
+    i = end;
   }
-  char* value = std::strstr(line, "name=");
-  if (value == nullptr) {
-    ++appState.linesScanned;
-    return true;
+  return out;
+}
+
+std::string ShortName(const std::string& name) {
+  bool utf8 = IsUtf8(name);
+  std::string value = name;
+  std::size_t i = 0;
+  // Only the spaces among the first 9 characters become '-'.
+  for (int k = 0; k < 9 && i < value.size(); ++k) {
+    if (value[i] == ' ') value[i] = '-';
+    i = CharEnd(value, i, utf8);
   }
-  value += 5;
-  if (OnlyBlanksToLineEnd(value) && TakeContinuation(line)) {
-    value = line;
-    while (IsBlank(*value)) ++value;
-  }
-  if (*value == '"') ++value;
-  // An empty value does not count as a line without a name.
-  if (BuildName(value, name) == 0) return true;
-  if (OnlyDots(name)) {
-    // "." or ".." would name a directory, not a file.
-    name[0] = 0;
-    ++appState.linesScanned;
-    return true;
-  }
-  appState.nameFound = 1;
-  return true;
+  std::size_t dot = value.find('.');
+  std::string base = FirstChars(value.substr(0, dot), 8);
+  // The extension follows the first '.' of the value, even one past the
+  // base's 8 characters.
+  std::string ext = dot == std::string::npos ? "" : FirstChars(value.substr(dot + 1), 3);
+  return Finished(base + "." + ext);
+}
+
+std::string LongName(const std::string& name) {
+  std::string whole = Finished(name);
+  if (whole.size() <= kLongNameBytes) return whole;
+  std::size_t dot = whole.rfind('.');
+  std::string ext = dot == std::string::npos || dot == 0 ? "" : whole.substr(dot);
+  if (ext.size() >= kLongNameBytes / 2) ext.clear();  // an "extension" that long is part of the name
+  return FirstBytes(whole.substr(0, whole.size() - ext.size()), kLongNameBytes - ext.size()) + ext;
+}
+
+std::string AttachmentName(const HeaderBlock& block) {
+  // Content-Disposition's filename first, then Content-Type's name; then the
+  // other of the two in either field, which some programs write.
+  std::string name = FieldParameter(block.disposition, "filename");
+  if (name.empty()) name = FieldParameter(block.contentType, "name");
+  if (name.empty()) name = FieldParameter(block.disposition, "name");
+  if (name.empty()) name = FieldParameter(block.contentType, "filename");
+  if (name.empty()) return "";
+  name = SafeName(name);
+  return appState.longNames != 0 ? LongName(name) : ShortName(name);
 }

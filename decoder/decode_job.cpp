@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kSignatureLines = 48;
-
 // The directory an output goes to, with its trailing separator: the setting
 // `doutputdir`, or the input's own directory when that setting is empty.
 // `fromSetting` tells which.
@@ -26,35 +24,6 @@ std::string OutputDirectory(const PathParts& input, bool* fromSetting) {
   }
   *fromSetting = true;
   return WithTrailingSeparator(setting);
-}
-
-// Searches the part for an attachment name up to the end of the input. Once
-// a search has met the end without a name, later parts of the same input
-// would only find nothing again, so they do not read.
-bool SearchName(char* name) {
-  if (appState.nameSearchDone) return false;
-  while (FindAttachmentName(name)) {
-    if (appState.nameFound) return true;
-  }
-  appState.nameSearchDone = 1;
-  return false;
-}
-
-// From the part's start, looks for a line with a known signature within the
-// first 48 lines. On success the input is positioned at that line, the first
-// of the body, and the extension is on `outputPath`.
-bool SearchSignature(std::int64_t partStart, std::string& outputPath) {
-  Stream* in = appState.decodeIn;
-  platform::StreamSeek(in, partStart);
-  appState.linesScanned = 0;
-  std::int64_t signatureLine;
-  do {
-    signatureLine = platform::StreamTell(in);
-    SniffFileType(outputPath);
-  } while (appState.detectedType == 0 && appState.linesScanned < kSignatureLines);
-  if (appState.detectedType == 0) return false;
-  platform::StreamSeek(in, signatureLine);
-  return true;
 }
 
 void ReadFailed() { GiveUpInput(IDS_CANT_READ_INPUT, appState.currentFile); }
@@ -90,6 +59,7 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
     GiveUpInput(IDS_CANT_WRITE_OUTPUT, outputPath.c_str());
     return;
   }
+  RecordOutputPath(outputPath);
   appState.progressSteps = kBarSteps;
   InvalidateRect(appState.hMainWnd, nullptr, TRUE);
   if (appState.inputDone) {
@@ -127,6 +97,8 @@ void StartDecodePart() {
     appState.inputOpen = 1;
     appState.jobBusy = 1;
     appState.nameSearchDone = 0;
+    ForgetOutputPaths();
+    ForgetBoundaries();
     // One that does not fit is not compared; `currentFile` still is.
     if (!CopyWhole(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize))
       appState.decodeInPath[0] = 0;
@@ -146,24 +118,28 @@ void DecodeNextPart() {
   std::string outputPath = OutputDirectory(input, &fromSetting);
   std::int64_t partStart = platform::StreamTell(in);
 
-  // The probe: the part's first line only shows that the input goes on; the
-  // name search begins behind it.
+  // The probe: the part's first line shows that the input goes on. It is
+  // searched too: a file may begin with the Content-Type line that names it.
   char line[kLineSize];
   bool more = ReadLine(line, in);
   if (platform::StreamFailed(in)) return ReadFailed();
   if (!more) return EndWithoutPart();
+  platform::StreamSeek(in, partStart);
 
-  char name[kNameSize];
-  if (SearchName(name)) {
-    outputPath = fromSetting ? outputPath + name : std::string(name);
-    SkipHeaderBlock();
-  } else {
-    outputPath += input.name;
-    bool found = SearchSignature(partStart, outputPath);
-    if (platform::StreamFailed(in)) return ReadFailed();
-    if (!found) return EndWithoutPart();
-  }
+  std::string name, extension;
+  PartFound found = SearchPart(&name, &extension);
   if (platform::StreamFailed(in)) return ReadFailed();
+  if (found == kNoPart) return EndWithoutPart();
+  bool longNames = appState.longNames != 0;
+  if (found == kNamedPart) {
+    // A bare name goes to the current directory.
+    std::string dir = fromSetting ? outputPath : "";
+    std::size_t dot = longNames ? name.rfind('.') : name.find('.');
+    if (dot == std::string::npos || dot == 0) dot = name.size();
+    outputPath = UnusedOutputPath(dir, name.substr(0, dot), name.substr(dot), longNames ? kLongName : kShortBuilt);
+  } else {
+    outputPath = UnusedOutputPath(outputPath, input.name, extension, longNames ? kLongName : kShortKept);
+  }
 
   if (appState.autoDecode == 0) {
     std::string proposed = outputPath;

@@ -23,8 +23,6 @@ void DecodeBase64Body();
 // Reads one line of `decodeIn`; when it begins with a known Base64 signature,
 // appends the extension to `outputPath` and sets `detectedType`.
 bool SniffFileType(std::string& outputPath);
-int SniffRiffKind();
-int SniffOleKind();
 
 // The Save As dialog for one part's output. `outputPath` is proposed and, on
 // OK, replaced by the path chosen.

@@ -1,57 +1,51 @@
-// Where a named part's body begins: behind the header block that holds the
-// line with the name. Mail programs put the name on Content-Type or
-// Content-Disposition, in either order, fold long parameters onto
-// continuation lines and may add other fields after them; the body is the
-// first line that is none of these.
+// The lines of a part's header block: header fields, their folded
+// continuations, and the empty line that ends the block.
 #include "decoder/decode_parts.h"
 #include "core/helpers.h"
 
 namespace {
 
-// A field name (printable characters other than ':' and space) and its ':'.
-// A Base64 line has no ':', so it is never taken for a field.
-bool IsHeaderField(const char* line) {
-  int i = 0;
-  while (line[i] > ' ' && line[i] < 127 && line[i] != ':') ++i;
-  return i > 0 && line[i] == ':';
-}
-
-bool IsHeaderBlockLine(const char* line) {
-  if (line[0] == ' ' || line[0] == '\t') return true;  // folded continuation
-  if (line[0] == '\n' || (line[0] == '\r' && line[1] == '\n')) return true;  // the block's empty line
-  return IsHeaderField(line);
-}
-
-// The line just read ended with its line feed. Asked of the stream rather
-// than of the text, which may hold a NUL before its end.
-bool AtLineStart(Stream* in) {
-  std::int64_t at = platform::StreamTell(in);
-  if (at == 0) return true;
-  platform::StreamSeek(in, at - 1);
-  return platform::StreamGetc(in) == '\n';
-}
-
-void SkipRestOfLine(Stream* in) {
-  if (AtLineStart(in)) return;
-  int c;
-  do {
-    c = platform::StreamGetc(in);
-  } while (c >= 0 && c != '\n');
-}
+// Enough for any parameter a mail program folds onto one line; the rest of a
+// longer line is read and dropped, so a hostile line costs no memory.
+constexpr std::size_t kHeaderLineLimit = 4096;
 
 }  // namespace
 
-void SkipHeaderBlock() {
+bool ReadHeaderLine(std::string& line) {
   Stream* in = appState.decodeIn;
-  SkipRestOfLine(in);
-  char line[kLineSize];
+  line.clear();
+  int c = platform::StreamGetc(in);
+  if (c < 0) return false;
+  while (c >= 0 && c != '\n') {
+    if (c == '\r') {
+      // CR LF, or a lone CR: either ends the line.
+      std::int64_t at = platform::StreamTell(in);
+      if (platform::StreamGetc(in) != '\n') platform::StreamSeek(in, at);
+      break;
+    }
+    if (line.size() < kHeaderLineLimit) line += static_cast<char>(c);
+    c = platform::StreamGetc(in);
+  }
+  return true;
+}
+
+bool IsHeaderField(const std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] > ' ' && line[i] < 127 && line[i] != ':') ++i;
+  // A Base64 line has no ':', so it is never taken for a field.
+  return i > 0 && i < line.size() && line[i] == ':';
+}
+
+bool IsContinuation(const std::string& line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
+
+void SkipHeaderLines() {
+  std::string line;
   for (;;) {
-    std::int64_t at = platform::StreamTell(in);
-    if (!ReadLine(line, in)) return;
-    if (!IsHeaderBlockLine(line)) {
-      platform::StreamSeek(in, at);
+    std::int64_t at = platform::StreamTell(appState.decodeIn);
+    if (!ReadHeaderLine(line)) return;
+    if (!line.empty() && !IsContinuation(line) && !IsHeaderField(line)) {
+      platform::StreamSeek(appState.decodeIn, at);
       return;
     }
-    SkipRestOfLine(in);
   }
 }

@@ -4,20 +4,12 @@
 
 #include "decoder/decoder.h"
 #include "resources/resource_ids.h"
+#include "core/filters.h"
 #include "core/helpers.h"
-
-namespace {
-constexpr int kFilterSize = 256;
-}  // namespace
 
 SaveAnswer AskOutputPath(std::string& outputPath) {
   char filter[kFilterSize];
-  int length = LoadString(appState.hInstance, IDS_SAVE_FILTER, filter, kFilterSize);
-  if (length == 0) return kSaveNoFilter;
-  // The text's last character separates its descriptions and patterns.
-  char separator = filter[length - 1];
-  for (int i = 0; i < length; ++i)
-    if (filter[i] == separator) filter[i] = 0;
+  if (!LoadFilterList(IDS_SAVE_FILTER, filter)) return kSaveNoFilter;
 
   // Room for any answer, and for the proposed path whole.
   std::size_t fileSize = std::max<std::size_t>(kDialogPathSize, outputPath.size() + 1);

@@ -1,92 +1,179 @@
 // The kind of data from the first Base64 characters of a line: each known
 // format begins with fixed bytes, whose Base64 form is a fixed text.
 #include <cstring>
+#include <string_view>
 
-#include "decoder/decoder.h"
 #include "core/helpers.h"
+#include "decoder/decoder.h"
+#include "decoder/sniff_follow_ups.h"
+#include "resources/save_filters.h"
+
+// Called only when a signature row asks for a character that its bytes do
+// not fix; the row is built at compile time, so it then fails to compile.
+void PrefixReachesPastTheBytesGiven();
 
 namespace {
 
-constexpr int kRiff = -1;  // WAV or AVI: the next line decides
-constexpr int kOle = -2;   // Word or Excel: the next lines decide
+using namespace std::string_view_literals;
+
+enum FollowUp { kPlain, kRiff, kOle };
+
+// Room for the longest prefix compared and its NUL.
+constexpr int kPrefixSize = 17;
 
 struct Signature {
-  const char* prefix;
+  char prefix[kPrefixSize];  // NUL-terminated
   const char* extension;
-  int type;  // the Save As filter entry; 13 also for the formats without one
+  SaveFilter filter;
+  FollowUp followUp;
 };
 
-// Tried in order. A prefix stands for whole bytes plus the high bits of the
-// byte after them, which is why "Qk" accepts any byte 40-4F after 'B'. MIDI
-// ("MTh") comes before .exe, whose "TV" ('M' and a byte 50-5F) begins every
-// MIDI line too.
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The first `count` Base64 characters of `start`. Each character stands for
+// six bits, so n bytes fix 4n/3 characters (rounded down): a count that ends
+// inside a byte compares only that byte's high bits, and the row then
+// accepts a range of values for it (two characters of "BM" accept any byte
+// 40-4F after 'B'). Every character compared must lie within `start`.
+consteval void Encode(std::string_view start, int count, char* prefix) {
+  if (count * 6 > static_cast<int>(start.size()) * 8 || count >= kPrefixSize) PrefixReachesPastTheBytesGiven();
+  auto byte = [&](int at) -> unsigned {
+    return at < static_cast<int>(start.size()) ? static_cast<unsigned char>(start[at]) : 0u;
+  };
+  for (int i = 0; i < count; ++i) {
+    int bit = i * 6;
+    unsigned pair = (byte(bit / 8) << 8) | byte(bit / 8 + 1);
+    prefix[i] = kAlphabet[(pair >> (10 - bit % 8)) & 0x3F];
+  }
+  prefix[count] = 0;
+}
+
+consteval Signature Row(std::string_view start, int count, const char* extension, SaveFilter filter,
+                        FollowUp followUp = kPlain) {
+  Signature s{{}, extension, filter, followUp};
+  Encode(start, count, s.prefix);
+  return s;
+}
+
+// Tried in order; each row is the start of a real file of its format and the
+// number of Base64 characters compared. MIDI ("MTh") comes before .exe,
+// whose two characters ('M' and a byte 50-5F) begin every MIDI line too; no
+// other prefix begins another. Formats without a filter entry of their own
+// share AVI's. ZIP-based office files are ZIP files.
 constexpr Signature kSignatures[] = {
-    {"/9j/", ".jpg", 1},         // FF D8 FF
-    {"R0lGODdh", ".gif", 2},     // GIF87a (GIF89a differs in the 7th character)
-    {"Qk", ".bmp", 3},           // BM
-    {"UklGR", nullptr, kRiff},   // RIFF
-    {"UEsDB", ".zip", 5},        // PK 03 04
-    {"AAABsx", ".mpg", 6},       // MPEG sequence header
-    {"TVRoZ", ".mid", 13},       // MThd
-    {"TV", ".exe", 7},           // MZ
-    {"JSFQUy", ".eps", 8},       // %!PS
-    {"SUkqAAg", ".tif", 9},      // little-endian TIFF, first directory at offset 8
-    {"0M8R4KGxGu", nullptr, kOle},  // OLE compound document
-    {"CgUBCAAAA", ".pcx", 12},   // PCX version 5, RLE, 8 bits per pixel
-    {"AA3Q", ".mov", 13},        // QuickTime
-    {"Mb4AAAC", ".wri", 13},     // Windows Write
-    {"P18DA", ".hlp", 13},       // Windows Help
+    Row("\xFF\xD8\xFF"sv, 4, ".jpg", kSaveFilterJpeg),
+    // GIF89a differs in the 7th character and is not taken.
+    Row("GIF87a"sv, 8, ".gif", kSaveFilterGif),
+    Row("BM"sv, 2, ".bmp", kSaveFilterBmp),
+    Row("RIFF"sv, 5, nullptr, kSaveFilterNone, kRiff),
+    Row("PK\x03\x04"sv, 5, ".zip", kSaveFilterZip),
+    // A sequence header of 320 pixels across: its size gives the 5th byte.
+    Row("\0\0\x01\xB3\x14"sv, 6, ".mpg", kSaveFilterMpeg),
+    Row("MThd"sv, 5, ".mid", kSaveFilterAvi),
+    Row("MZ"sv, 2, ".exe", kSaveFilterExe),
+    Row("%!PS-"sv, 6, ".eps", kSaveFilterPostscript),
+    // Little-endian, its first directory at offset 8.
+    Row("II*\0\x08\0"sv, 7, ".tif", kSaveFilterTiff),
+    Row("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv, 10, nullptr, kSaveFilterNone, kOle),
+    // Version 5, run-length coded, 8 bits per pixel.
+    Row("\x0A\x05\x01\x08\0\0\0"sv, 9, ".pcx", kSaveFilterPcx),
+    Row("\0\x0D\xD0"sv, 4, ".mov", kSaveFilterAvi),
+    Row("\x31\xBE\0\0\0\xAB"sv, 7, ".wri", kSaveFilterAvi),
+    Row("\x3F\x5F\x03\0"sv, 5, ".hlp", kSaveFilterAvi),
+    Row("\x89PNG\r\n\x1A\n"sv, 10, ".png", kSaveFilterPng),
+    Row("%PDF-"sv, 6, ".pdf", kSaveFilterPdf),
+    // Deflate, the one method gzip writes.
+    Row("\x1F\x8B\x08"sv, 4, ".gz", kSaveFilterGzip),
+    Row("7z\xBC\xAF\x27\x1C"sv, 8, ".7z", kSaveFilterSevenZip),
+    // RAR 4 has 00 as its 7th byte and RAR 5 has 01: the 9th character, the
+    // high six bits of that byte, is the same for both.
+    Row("Rar!\x1A\x07\0"sv, 9, ".rar", kSaveFilterRar),
+    Row("\xFD" "7zXZ\0"sv, 8, ".xz", kSaveFilterXz),
+    Row("BZh"sv, 4, ".bz2", kSaveFilterBzip2),
+    // An MP3 file that begins with its ID3 tag.
+    Row("ID3"sv, 4, ".mp3", kSaveFilterMp3),
+    Row("OggS"sv, 5, ".ogg", kSaveFilterOgg),
+    Row("fLaC"sv, 5, ".flac", kSaveFilterFlac),
 };
+
+// A RIFF file names its form in bytes 8-11. Byte 8 gives its low six bits to
+// character 11 and bytes 9-11 make characters 12-15, so these five
+// characters are fixed for each form whatever the file's size before it.
+constexpr int kFormAt = 11;
+constexpr int kFormLength = 5;
+
+struct RiffForm {
+  char text[kFormLength];
+};
+
+consteval RiffForm FormOf(std::string_view header) {
+  char prefix[kPrefixSize] = {};
+  Encode(header, kFormAt + kFormLength, prefix);
+  RiffForm form{};
+  for (int i = 0; i < kFormLength; ++i) form.text[i] = prefix[kFormAt + i];
+  return form;
+}
+
+constexpr RiffForm kWebpForm = FormOf("RIFF\0\0\0\0WEBP"sv);
 
 bool StartsWith(const char* line, const char* prefix) { return std::strncmp(line, prefix, std::strlen(prefix)) == 0; }
 
 bool HoldsWordMarker(const char* line) { return std::strstr(line, "/c") != nullptr || std::strstr(line, "/9S") != nullptr; }
 
+bool NamesWebpForm(const char* signatureLine) {
+  return std::strlen(signatureLine) >= kFormAt + kFormLength &&
+         std::memcmp(signatureLine + kFormAt, kWebpForm.text, kFormLength) == 0;
+}
+
 }  // namespace
 
-int SniffRiffKind() {
+int SniffRiffKind(const char* signatureLine) {
+  if (NamesWebpForm(signatureLine)) return kSaveFilterWebp;
   char line[kLineSize];
-  if (!ReadLine(line, appState.decodeIn)) return 0;
-  return std::strstr(line, "AAACAAAAAF") != nullptr ? 13 : 4;
+  if (!ReadLine(line, appState.decodeIn)) return kSaveFilterNone;
+  // WAV and AVI are told apart by a marker of the AVI main header on the
+  // line after the signature line.
+  return std::strstr(line, "AAACAAAAAF") != nullptr ? kSaveFilterAvi : kSaveFilterWav;
 }
 
 int SniffOleKind() {
   char line[kLineSize];
-  if (!ReadLine(line, appState.decodeIn)) return 0;
-  if (HoldsWordMarker(line)) return 10;
+  if (!ReadLine(line, appState.decodeIn)) return kSaveFilterNone;
+  if (HoldsWordMarker(line)) return kSaveFilterWord;
   for (int i = 0; i < 7; ++i) {
     // A read that meets the end of the input finds nothing new.
-    if (ReadLine(line, appState.decodeIn) && HoldsWordMarker(line)) return 10;
+    if (ReadLine(line, appState.decodeIn) && HoldsWordMarker(line)) return kSaveFilterWord;
   }
-  return 11;
+  return kSaveFilterExcel;
 }
 
 bool SniffFileType(std::string& outputPath) {
-  appState.detectedType = 0;
+  appState.detectedType = kSaveFilterNone;
   char line[kLineSize];
   if (ReadLine(line, appState.decodeIn)) {
     for (const Signature& s : kSignatures) {
       if (!StartsWith(line, s.prefix)) continue;
-      if (s.type == kRiff) {
-        int kind = SniffRiffKind();
+      if (s.followUp == kRiff) {
+        int kind = SniffRiffKind(line);
         appState.detectedType = static_cast<WORD>(kind);
-        if (kind != 0) outputPath += kind == 4 ? ".wav" : ".avi";
-      } else if (s.type == kOle) {
+        if (kind == kSaveFilterWebp) outputPath += ".webp";
+        else if (kind != kSaveFilterNone) outputPath += kind == kSaveFilterWav ? ".wav" : ".avi";
+      } else if (s.followUp == kOle) {
         std::int64_t afterSignature = platform::StreamTell(appState.decodeIn);
         int kind = SniffOleKind();
         appState.detectedType = static_cast<WORD>(kind);
-        if (kind != 0) {
-          outputPath += kind == 10 ? ".doc" : ".xls";
+        if (kind != kSaveFilterNone) {
+          outputPath += kind == kSaveFilterWord ? ".doc" : ".xls";
           platform::StreamSeek(appState.decodeIn, afterSignature);
         }
       } else {
         outputPath += s.extension;
-        appState.detectedType = static_cast<WORD>(s.type);
+        appState.detectedType = s.filter;
       }
       break;
     }
   }
-  if (appState.detectedType != 0) return true;
+  if (appState.detectedType != kSaveFilterNone) return true;
   ++appState.linesScanned;
   return false;
 }

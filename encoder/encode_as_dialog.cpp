@@ -4,20 +4,12 @@
 
 #include "encoder/encode_parts.h"
 #include "resources/resource_ids.h"
+#include "core/filters.h"
 #include "core/helpers.h"
-
-namespace {
-constexpr int kFilterSize = 256;
-}  // namespace
 
 bool AskEncodeOutput(const char* name, std::string& outputPath) {
   char filter[kFilterSize];
-  int length = LoadString(appState.hInstance, IDS_DECODE_FILTER, filter, kFilterSize);
-  if (length <= 0) return false;
-  // The text's last character separates its descriptions and patterns.
-  char separator = filter[length - 1];
-  for (int i = 0; i < length; ++i)
-    if (filter[i] == separator) filter[i] = 0;
+  if (!LoadFilterList(IDS_ENCODE_AS_FILTER, filter)) return false;
 
   std::string proposed = std::string(name) + ".B64";
   // Room for any answer, and for the proposed name whole.

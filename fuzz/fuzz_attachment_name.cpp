@@ -1,7 +1,8 @@
-// The attachment-name builder over any input: line after line, as the name
-// search reads a part, with the header-block skip after every name found.
-// Every name must be a plain file name of the 8.3 form that cannot leave the
-// directory it is created in, and every call must read on.
+// The part search and the name it gives, over any input: part after part, as
+// the decode job reads them, with the 8.3 form or Long Names as the first
+// byte says. Every name must be a plain file name that cannot leave the
+// directory it is created in nor reach a terminal as a control, and every
+// search must move on.
 #include <cstring>
 
 #include "decoder/decode_parts.h"
@@ -11,18 +12,32 @@
 
 namespace {
 
-void CheckName(const char* name) {
-  std::size_t n = ::strnlen(name, kNameSize);
-  fuzzing::Require(n > 0 && n < kNameSize, "a name found is 1 to 12 characters");
-  const char* dot = std::strchr(name, '.');
-  fuzzing::Require(dot != nullptr && dot - name <= 8, "a name has its '.' after a base of at most 8");
-  fuzzing::Require(n - static_cast<std::size_t>(dot - name) - 1 <= 3, "an extension has at most 3 characters");
-  fuzzing::Require(std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0, "a name is not . or ..");
-  for (std::size_t i = 0; i < n; ++i) {
+void CheckName(const std::string& name, bool longNames) {
+  fuzzing::Require(!name.empty(), "a name found is not empty");
+  fuzzing::Require(name[0] != '.', "a name never begins with a dot");
+  fuzzing::Require(name.find_first_not_of('.') != std::string::npos, "a name is not dots only");
+  bool utf8 = IsUtf8(name);
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < name.size(); i = CharEnd(name, i, utf8), ++chars) {
     auto c = static_cast<unsigned char>(name[i]);
     fuzzing::Require(c != '/' && c != '\\' && c != ':', "a name holds no separator or drive");
-    fuzzing::Require(c >= 32 && c != 127, "a name holds no control character");
+    fuzzing::Require(c >= 32 && c != 127, "a name holds no C0 control or DEL");
+    if (utf8) fuzzing::Require(!(c == 0xC2 && static_cast<unsigned char>(name[i + 1]) < 0xA0), "no C1 in UTF-8");
+    else fuzzing::Require(c < 0x80 || c > 0x9F, "no C1 byte");
   }
+  if (longNames) {
+    fuzzing::Require(name.size() <= 255, "a long name has at most 255 bytes");
+    return;
+  }
+  std::size_t dot = name.find('.');
+  if (dot == std::string::npos) {
+    // ".profile" gives ".pro", whose dot became '-'.
+    fuzzing::Require(name[0] == '-' && FirstChars(name, 4) == name, "a short name without '.' is '-' and 3");
+    return;
+  }
+  fuzzing::Require(FirstChars(name, 8).size() >= dot, "a base of at most 8 characters");
+  std::string ext = name.substr(dot + 1);
+  fuzzing::Require(FirstChars(ext, 3) == ext, "an extension of at most 3 characters");
 }
 
 }  // namespace
@@ -32,35 +47,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::WriteFile(path, data, size);
   fuzzing::Session session(false);
   session.OpenDecodeInput(path);
+  appState.longNames = size > 0 && (data[0] & 1) ? 1 : 0;
+  appState.nameSearchDone = 0;
+  ForgetBoundaries();
   Stream* in = appState.decodeIn;
   auto length = static_cast<std::int64_t>(size);
 
   std::size_t calls = 0;
   for (;;) {
     std::int64_t before = platform::StreamTell(in);
-    WORD scanned = appState.linesScanned;
-    char name[kNameSize + 8];
-    std::memset(name, 0x55, sizeof name);  // a byte written past the name's 13 shows
-    bool read = FindAttachmentName(name);
+    std::string name, extension;
+    appState.detectedType = 0;
+    PartFound found = SearchPart(&name, &extension);
     std::int64_t after = platform::StreamTell(in);
-    fuzzing::Require(name[kNameSize] == 0x55, "the name stays inside its 13 bytes");
-    fuzzing::Require(after <= length, "the read position stays inside the input");
-    if (!read) {
-      fuzzing::Require(after == before && before == length, "nothing is left to read only at the end");
-      fuzzing::Require(appState.nameFound == 0, "no name at the end of the input");
+    fuzzing::Require(after >= before && after <= length, "the read position moves on inside the input");
+    fuzzing::Require(!platform::StreamFailed(in), "reading a regular file never fails");
+    if (found == kNoPart) {
+      fuzzing::Require(after == length, "a search without a part reads to the end");
       break;
     }
-    fuzzing::Require(after > before, "a call that reads a line moves on");
-    fuzzing::Require(appState.linesScanned == scanned || appState.linesScanned == scanned + 1,
-                     "a call counts at most one line");
-    if (appState.nameFound) {
-      fuzzing::Require(appState.linesScanned == scanned, "a line with a name is not counted");
-      CheckName(name);
-      SkipHeaderBlock();
-      std::int64_t body = platform::StreamTell(in);
-      fuzzing::Require(body >= after && body <= length, "the body begins behind the name's line");
+    if (found == kNamedPart) {
+      CheckName(name, appState.longNames != 0);
+      fuzzing::Require(after > before, "a named part's header block is read");
+    } else {
+      fuzzing::Require(appState.detectedType != 0 && !extension.empty(), "a sniffed part has its type");
+      char line[kLineSize];
+      fuzzing::Require(ReadLine(line, in), "the signature line is still there to read");
     }
-    fuzzing::Require(!platform::StreamFailed(in), "reading a regular file never fails");
     fuzzing::Require(++calls <= size + 1, "the search ends");
   }
   return 0;

@@ -6,6 +6,7 @@
 #include "decoder/decoder.h"
 #include "fuzz/fuzz_support.h"
 #include "core/helpers.h"
+#include "resources/save_filters.h"
 
 namespace {
 
@@ -13,10 +14,18 @@ struct Kind {
   const char* extension;
   int type;
 };
-constexpr Kind kKinds[] = {{".jpg", 1},  {".gif", 2},  {".bmp", 3},  {".wav", 4},  {".avi", 13},
-                           {".zip", 5},  {".mpg", 6},  {".mid", 13}, {".exe", 7},  {".eps", 8},
-                           {".tif", 9},  {".doc", 10}, {".xls", 11}, {".pcx", 12}, {".mov", 13},
-                           {".wri", 13}, {".hlp", 13}};
+constexpr Kind kKinds[] = {
+    {".jpg", kSaveFilterJpeg},  {".gif", kSaveFilterGif},    {".bmp", kSaveFilterBmp},
+    {".wav", kSaveFilterWav},   {".avi", kSaveFilterAvi},    {".zip", kSaveFilterZip},
+    {".mpg", kSaveFilterMpeg},  {".mid", kSaveFilterAvi},    {".exe", kSaveFilterExe},
+    {".eps", kSaveFilterPostscript}, {".tif", kSaveFilterTiff}, {".doc", kSaveFilterWord},
+    {".xls", kSaveFilterExcel}, {".pcx", kSaveFilterPcx},    {".mov", kSaveFilterAvi},
+    {".wri", kSaveFilterAvi},   {".hlp", kSaveFilterAvi},    {".png", kSaveFilterPng},
+    {".pdf", kSaveFilterPdf},   {".gz", kSaveFilterGzip},    {".7z", kSaveFilterSevenZip},
+    {".rar", kSaveFilterRar},   {".xz", kSaveFilterXz},      {".bz2", kSaveFilterBzip2},
+    {".mp3", kSaveFilterMp3},   {".ogg", kSaveFilterOgg},    {".flac", kSaveFilterFlac},
+    {".webp", kSaveFilterWebp},
+};
 
 bool KnownKind(const std::string& extension, int type) {
   for (const Kind& k : kKinds)
@@ -46,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::Require(found == (appState.detectedType != 0), "the result and the type code agree");
     if (found) {
       fuzzing::Require(appState.linesScanned == scanned, "a recognised line is not counted");
-      fuzzing::Require(name.size() == base.size() + 4 && name.compare(0, base.size(), base) == 0,
-                       "one extension is appended to the name");
+      fuzzing::Require(name.compare(0, base.size(), base) == 0, "an extension is appended to the name");
       fuzzing::Require(KnownKind(name.substr(base.size()), appState.detectedType),
                        "the extension and the type code are a known pair");
     } else {

@@ -20,6 +20,7 @@ const Item kOptions[] = {
     {"&Directories", 0, kDirectories},
     {"Auto &Close", IDM_AUTOCLOSE, {}},
     {"Auto &Decode", IDM_AUTODECODE, {}},
+    {"&Long Names", IDM_LONGNAMES, {}},
 };
 const Item kHelp[] = {
     {"&Ondrix Help", IDM_HELP, {}},

@@ -10,13 +10,14 @@ constexpr unsigned IDM_HELP = 2010;
 constexpr unsigned IDM_ABOUT = 2050;
 constexpr unsigned IDM_AUTOCLOSE = 3005;
 constexpr unsigned IDM_AUTODECODE = 3010;
+constexpr unsigned IDM_LONGNAMES = 3015;
 constexpr unsigned IDM_DIRS_DECODING = 3020;
 constexpr unsigned IDM_DIRS_ENCODING = 3025;
 
 // String table.
 constexpr unsigned IDS_CANT_OPEN_OUTPUT = 1;
 constexpr unsigned IDS_CANT_OPEN_INPUT = 2;
-constexpr unsigned IDS_DECODE_FILTER = 3;  // also the Encode As dialog's filter
+constexpr unsigned IDS_ENCODE_AS_FILTER = 3;  // the Encode As dialog's Save As filter
 constexpr unsigned IDS_NO_DATA = 4;
 constexpr unsigned IDS_SAVE_CANCELLED = 6;
 constexpr unsigned IDS_SAVE_FILTER = 7;
@@ -24,6 +25,7 @@ constexpr unsigned IDS_ENCODE_FILTER = 8;
 constexpr unsigned IDS_CANT_READ_INPUT = 9;
 constexpr unsigned IDS_CANT_WRITE_OUTPUT = 10;
 constexpr unsigned IDS_CANT_OVERWRITE_INPUT = 11;
+constexpr unsigned IDS_DECODE_FILTER = 12;  // the Decode File dialog's Open filter
 
 // Controls of the Directories dialog.
 constexpr int IDC_INPUT_DIR = 700;

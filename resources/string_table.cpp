@@ -1,5 +1,6 @@
 // The string table: messages and file dialog filters.
 #include "resources/resource_ids.h"
+#include "resources/save_filters.h"
 #include "resources/tables.h"
 
 namespace resources {
@@ -9,17 +10,18 @@ namespace resources {
 const platform::StringResource kStrings[] = {
     {IDS_CANT_OPEN_OUTPUT, "Unable to Open Output File"},
     {IDS_CANT_OPEN_INPUT, "Unable to Open Input File"},
-    {IDS_DECODE_FILTER, "Base64 Encoded Files(*.B64)|*.b64|Text Files(*.TXT)|*.txt|All Files(*.*)|*.*|"},
+    {IDS_ENCODE_AS_FILTER, "Base64 Encoded Files(*.B64)|*.b64|Text Files(*.TXT)|*.txt|All Files(*.*)|*.*|"},
     {IDS_NO_DATA, "No Data to Decode"},
     {IDS_SAVE_CANCELLED, "Save Operation Cancelled"},
-    {IDS_SAVE_FILTER,
-     "JPEG(*.JPG)|*.jpg|GIF(*.GIF)|*.gif|BMP(*.BMP)|*.bmp|WAV(*.WAV)|*.wav|ZIP(*.ZIP)|*.zip|"
-     "MPEG(*.MPG)|*.mpg|EXE(*.EXE)|*.exe|Postscript(*.EPS)|*.EPS|TIFF(*.TIF)|*.TIF|"
-     "MSWord(*.DOC)|*.DOC|MSExcel(*.XLS)|*.XLS|PCX(*.PCX)|*.PCX|AVI(*.AVI)|*.AVI|All(*.*)|*.*|"},
+    {IDS_SAVE_FILTER, kSaveFilterText},
     {IDS_ENCODE_FILTER, "All Files(*.*)|*.*|"},
     {IDS_CANT_READ_INPUT, "Unable to Read Input File"},
     {IDS_CANT_WRITE_OUTPUT, "Unable to Write Output File"},
     {IDS_CANT_OVERWRITE_INPUT, "Unable to Overwrite Input File"},
+    // Saved mail (.eml, .mbox) decodes like a text file.
+    {IDS_DECODE_FILTER,
+     "Base64 Encoded Files(*.B64)|*.b64|Text Files(*.TXT)|*.txt|Mail Files(*.EML;*.MBOX)|*.eml;*.mbox|"
+     "All Files(*.*)|*.*|"},
 };
 const std::size_t kStringCount = sizeof kStrings / sizeof kStrings[0];
 

@@ -25,6 +25,9 @@ LRESULT OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     case IDM_AUTODECODE:
       ToggleOption(OPTION_AUTODECODE);
       return 0;
+    case IDM_LONGNAMES:
+      ToggleOption(OPTION_LONGNAMES);
+      return 0;
     case IDM_DIRS_DECODING:
       RunDirectoriesDialog(hwnd, DIR_MODE_DECODING);
       return 0;

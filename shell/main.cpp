@@ -53,9 +53,10 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: ondrix [FILE]\n"
-    "Decodes FILE when its extension is .txt, .b64 or .enc (any letter case), encodes any other\n"
-    "file into NAME.B64, then waits for commands: in a window on a desktop, else one a line on\n"
-    "standard input (\"help\" lists them). Everything after the program's name is one path.\n"
+    "Decodes FILE when its extension is .txt, .b64, .enc, .eml or .mbox (any letter case),\n"
+    "encodes any other file into NAME.B64, then waits for commands: in a window on a desktop,\n"
+    "else one a line on standard input (\"help\" lists them). Everything after the program's\n"
+    "name is one path.\n"
     "\n"
     "Standard output lists the absolute path of every file written, one a line; everything\n"
     "else goes to standard error. Exit status: 0, or 1 when any message was shown.\n"

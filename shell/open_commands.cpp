@@ -1,25 +1,13 @@
 // The Encode File and Decode File commands: an Open dialog, then the job.
 #include <cstring>
 
+#include "core/filters.h"
 #include "decoder/decoder.h"
 #include "encoder/encoder.h"
 #include "resources/resource_ids.h"
 #include "shell/shell_internal.h"
 
 namespace {
-
-constexpr int kFilterSize = 256;
-
-// Loads a filter list from the string table and turns each occurrence of its
-// last character, the separator, into a NUL. False when nothing loads.
-bool PrepareFilter(UINT id, char* filter) {
-  int n = LoadString(appState.hInstance, id, filter, kFilterSize);
-  if (n <= 0) return false;
-  char separator = filter[n - 1];
-  for (int i = 0; i < n; ++i)
-    if (filter[i] == separator) filter[i] = 0;
-  return true;
-}
 
 // The Open dialog of both commands; true when a file was chosen into `path`
 // (kDialogPathSize bytes).
@@ -48,7 +36,7 @@ void EncodeCommand(HWND hwnd) {
   if (appState.jobBusy == 1) return;
   FillWithCurrentDirectory(appState.encInputDir);
   char filter[kFilterSize];
-  if (!PrepareFilter(IDS_ENCODE_FILTER, filter)) return;
+  if (!LoadFilterList(IDS_ENCODE_FILTER, filter)) return;
   char path[kDialogPathSize];
   if (!AskForInput(hwnd, filter, appState.encInputDir, OFN_PATHMUSTEXIST, path)) return;
   EncodeFile(path);
@@ -61,7 +49,7 @@ void DecodeCommand(HWND hwnd) {
   ResetJobState(hwnd);
   FillWithCurrentDirectory(appState.decInputDir);
   char filter[kFilterSize];
-  if (!PrepareFilter(IDS_DECODE_FILTER, filter)) return;
+  if (!LoadFilterList(IDS_DECODE_FILTER, filter)) return;
   char path[kDialogPathSize];
   if (!AskForInput(hwnd, filter, appState.decInputDir, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, path)) return;
   if (!TakeDecodeInput(path)) return;

@@ -14,6 +14,7 @@ struct OptionEntry {
 
 OptionEntry EntryOf(OptionId option) {
   if (option == OPTION_AUTOCLOSE) return {&appState.autoClose, "autoclose"};
+  if (option == OPTION_LONGNAMES) return {&appState.longNames, "longnames"};
   return {&appState.autoDecode, "autodecode"};
 }
 
@@ -39,6 +40,7 @@ void LoadSettings() {
   // counts as on, so the 16 bits are kept as they come.
   appState.autoClose = static_cast<WORD>(GetPrivateProfileInt(kOptions, "autoclose", 0, kSettingsFile));
   appState.autoDecode = static_cast<WORD>(GetPrivateProfileInt(kOptions, "autodecode", 0, kSettingsFile));
+  appState.longNames = static_cast<WORD>(GetPrivateProfileInt(kOptions, "longnames", 0, kSettingsFile));
   LoadDirectory("dinputdir", appState.decInputDir);
   LoadDirectory("doutputdir", appState.decOutputDir);
   LoadDirectory("einputdir", appState.encInputDir);

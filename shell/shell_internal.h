@@ -31,13 +31,13 @@ void FillWithCurrentDirectory(char* dir);
 void RememberDirectoryOf(char* dir, const char* path);
 
 // ---- Settings (settings.cpp) ----
-enum OptionId { OPTION_AUTOCLOSE, OPTION_AUTODECODE };
+enum OptionId { OPTION_AUTOCLOSE, OPTION_AUTODECODE, OPTION_LONGNAMES };
 constexpr WORD DIR_MODE_ENCODING = 0;
 constexpr WORD DIR_MODE_DECODING = 1;
 
-// Reads the six settings into AppState, then RefreshDirectoryFlags.
+// Reads the seven settings into AppState, then RefreshDirectoryFlags.
 void LoadSettings();
-// The Auto Close and Auto Decode commands: 0 becomes 1 and 1 becomes 0, each
+// The Auto Close, Auto Decode and Long Names commands: 0 becomes 1 and 1 becomes 0, each
 // written at once; any other value (only a hand-edited file holds one) is
 // left alone and nothing is written.
 void ToggleOption(OptionId option);

@@ -75,11 +75,24 @@ TEST(DirectoryOfPath, GivesDriveAndDirectory) {
   EXPECT_EQ(DirectoryOfPath(""), "");
 }
 
-TEST(IsEncodedFileName, TellsTheThreeExtensionsInAnyCase) {
-  for (const char* path : {"NOTES.TXT", "notes.txt", "PART.B64", "x.Enc", "/home/ann/mail.tXt", "C:\\IN\\A.ENC"})
-    EXPECT_TRUE(IsEncodedFileName(path)) << path;
-  for (const char* path : {"PHOTO.JPG", "README", "PART.B64X", "PART.B6", "TXT", "mail.txt/file", "", "x.t\xD8t"})
-    EXPECT_FALSE(IsEncodedFileName(path)) << path;
+TEST(IsEncodedFileName, TellsTheTextAndMailExtensionsInAnyCase) {
+  const struct {
+    const char* path;
+    bool decoded;
+  } cases[] = {
+      {"NOTES.TXT", true},        {"notes.txt", true},      {"PART.B64", true},
+      {"x.Enc", true},            {"/home/ann/mail.tXt", true}, {"C:\\IN\\A.ENC", true},
+      // Saved mail: one message, or a mailbox of many.
+      {"letter.eml", true},       {"LETTER.EML", true},     {"/home/ann/Inbox.mbox", true},
+      {"Archive.MBox", true},     {"a.b.mbox", true},       {"C:\\MAIL\\OLD.MBOX", true},
+      {"PHOTO.JPG", false},       {"README", false},        {"PART.B64X", false},
+      {"PART.B6", false},         {"TXT", false},           {"mail.txt/file", false},
+      {"", false},                {"x.t\xD8t", false},      {"mbox", false},
+      {"letter.em", false},       {"letter.emlx", false},   {"box.mbo", false},
+      {"box.mboxes", false},      {"box.mbox.gz", false},   {"Inbox.mbox/cur", false},
+      {".mbox", true},  // a name of its extension alone, as SplitPath splits it
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsEncodedFileName(c.path), c.decoded) << c.path;
 }
 
 class HelperTest : public testing_support::AppTest {
@@ -104,7 +117,7 @@ class HelperTest : public testing_support::AppTest {
   Stream* in = nullptr;
 };
 
-TEST_F(HelperTest, ReadLineGivesPiecesOf79Bytes) {
+TEST_F(HelperTest, ReadLineGivesLinesInPiecesOf79Bytes) {
   using Lines = std::vector<std::string>;
   std::string hundred(100, 'h');
   std::string long79(79, 's');
@@ -117,6 +130,9 @@ TEST_F(HelperTest, ReadLineGivesPiecesOf79Bytes) {
       {long79 + "\n", {long79, "\n"}},
       {long79.substr(1) + "\n", {long79.substr(1) + "\n"}},
       {"\n\n", {"\n", "\n"}},
+      // A lone CR ends a line as LF and CR LF do.
+      {"one\rtwo\r\nthree\r\rfour\r", {"one\r", "two\r\n", "three\r", "\r", "four\r"}},
+      {long79.substr(1) + "\rx", {long79.substr(1) + "\r", "x"}},
       {"", {}},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,8 @@
-// The attachment name built from a header line's "name=" parameter.
+// The attachment name a part's header block gives: every form mail programs
+// write, against what Python's email package makes of the same header, and
+// the safe-name rules on what they give.
+#include <filesystem>
+
 #include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
@@ -7,147 +11,226 @@
 namespace decoder_tests {
 namespace {
 
-struct NameCase {
-  std::string lines;  // what FindAttachmentName reads; "NEXT" follows
-  std::string name;   // "" when no name is given
-  int counted;        // what the call adds to linesScanned
-};
+using Strings = std::vector<std::string>;
 
 class DecodeNameTest : public DecodeTest {
  protected:
-  void Check(const NameCase& c) {
-    SCOPED_TRACE(testing::PrintToString(c.lines));
-    OpenInput(c.lines + "NEXT\r\n");
-    appState.linesScanned = 5;
-    appState.nameFound = 1;
-    char name[kNameSize] = "junk";
-    EXPECT_TRUE(FindAttachmentName(name));
-    EXPECT_EQ(std::string(name), c.name);
-    EXPECT_EQ(appState.nameFound, c.name.empty() ? 0 : 1);
-    EXPECT_EQ(appState.linesScanned, 5 + c.counted);
-    // One line was read, or the line and its continuation.
-    char line[kLineSize];
-    EXPECT_TRUE(ReadLine(line, appState.decodeIn));
-    EXPECT_STREQ(line, "NEXT\r\n");
+  // The output name SearchPart gives for a part with `header`, "" when the
+  // part is not named by it.
+  std::string NameOf(const std::string& header, bool longNames) {
+    appState.longNames = longNames ? 1 : 0;
+    appState.nameSearchDone = 0;
+    OpenInput(header + "\r\n" + kBody);
+    std::string name, extension;
+    PartFound found = SearchPart(&name, &extension);
+    std::string rest;
+    if (found == kNamedPart) {
+      // The input stands at the body.
+      char line[kLineSize];
+      EXPECT_TRUE(ReadLine(line, appState.decodeIn));
+      rest = line;
+    }
     platform::StreamClose(appState.decodeIn);
     appState.decodeIn = nullptr;
+    if (found != kNamedPart) return "";
+    EXPECT_EQ(rest, kBody);
+    return name;
   }
+  static constexpr const char* kBody = "QUJD\r\n";
 };
 
-TEST_F(DecodeNameTest, BuildsTheShortNameOfTheWorkedExamples) {
-  const NameCase cases[] = {
-      {"Content-Type: image/gif; name=\"logo.gif\"\r\n", "logo.gif", 0},
-      {"Content-Type: image/gif; name=logo.gif\r\n", "logo.gif", 0},
-      {"Content-Type: image/gif; name=\"my picture.gif\"\r\n", "my-pictu.gif", 0},
-      {"Content-Type: text/plain; name=\"a b c d e f.txt\"\r\n", "a-b-c-d-.txt", 0},
-      {"Content-Type: image/jpeg; name=\"photo.jpeg\"\r\n", "photo.jpe", 0},
-      {"Content-Disposition: attachment; filename=\"report.html\"\r\n", "report.htm", 0},
-      {"Content-Type: application/gzip; name=\"archive.tar.gz\"\r\n", "archive.tar", 0},
-      {"Content-Type: text/x-c; name=\"x.c\"\r\n", "x.c", 0},
-      {"Content-Type: image/gif; name=\"abc.gif\r\n", "abc.gif", 0},
-      {"Content-Type: text/plain; name=\".profile\"\r\n", ".pro", 0},
+struct FormCase {
+  const char* header;  // the part's header block
+  const char* longName;
+  const char* shortName;
+  // Why Python's get_filename() gives another name; null when it gives
+  // `longName`.
+  const char* pythonDiffers = nullptr;
+};
+
+const FormCase kForms[] = {
+    {"Content-Type: application/pdf; name=\"report.pdf\"", "report.pdf", "report.pdf"},
+    {"Content-Type: application/pdf; name=report.pdf", "report.pdf", "report.pdf"},
+    {"Content-Disposition: attachment; filename=abc.gif", "abc.gif", "abc.gif"},
+    // No closing quote is needed.
+    {"Content-Disposition: attachment; filename=\"abc.gif", "abc.gif", "abc.gif"},
+    // An unquoted value ends at a blank or ';'.
+    {"Content-Type: text/plain; name=report.pdf size=3", "report.pdf", "report.pdf"},
+    {"Content-Type: text/plain; name=notes.txt;charset=us-ascii", "notes.txt", "notes.txt"},
+    // Folded, with a tab or a space, and right after "name=".
+    {"Content-Type: image/gif;\r\n\tname=\"logo.gif\"", "logo.gif", "logo.gif"},
+    {"Content-Disposition: attachment;\r\n filename=\"annual report 2026.pdf\"", "annual report 2026.pdf",
+     "annual-r.pdf"},
+    {"Content-Type: application/pdf; name=\r\n \"report.pdf\"", "report.pdf", "report.pdf"},
+    // Field and parameter names in any letter case.
+    {"CONTENT-DISPOSITION: ATTACHMENT; FILENAME=\"Report.PDF\"", "Report.PDF", "Report.PDF"},
+    {"Content-Type: image/gif; NAME=\"logo.gif\"", "logo.gif", "logo.gif"},
+    {"content-disposition: attachment; FileName=\"data.zip\"", "data.zip", "data.zip"},
+    // Content-Disposition's filename before Content-Type's name, in either order.
+    {"Content-Type: image/jpeg; name=\"a.jpg\"\r\nContent-Disposition: attachment; filename=\"b.jpg\"", "b.jpg",
+     "b.jpg"},
+    {"Content-Disposition: inline; filename=\"b.jpg\"\r\nContent-Type: image/jpeg; name=\"a.jpg\"", "b.jpg",
+     "b.jpg"},
+    {"Content-Disposition: attachment; filename=\"a b.txt\"; name=\"x.txt\"", "a b.txt", "a-b.txt"},
+    // RFC 2231: charset and language, continuations, the extended form first.
+    {"Content-Disposition: attachment; filename*=utf-8''%C3%9Cberweisung%20M%C3%A4rz.pdf",
+     "\xc3\x9c" "berweisung M\xc3\xa4rz.pdf", "\xc3\x9c" "berweis.pdf"},
+    {"Content-Disposition: attachment; filename*=iso-8859-1'de'%DCbersicht.txt", "\xc3\x9c" "bersicht.txt",
+     "\xc3\x9c" "bersich.txt"},
+    {"Content-Disposition: attachment;\r\n filename*0*=UTF-8''Jahres;\r\n filename*1*=bericht%202026;\r\n"
+     " filename*2=\".pdf\"",
+     "Jahresbericht 2026.pdf", "Jahresbe.pdf"},
+    {"Content-Type: text/plain;\r\n name*0=\"very_long_name_\";\r\n name*1=\"of_a_file.txt\"",
+     "very_long_name_of_a_file.txt", "very_lon.txt"},
+    {"Content-Disposition: attachment; filename*1=\"_two.txt\"; filename*0=\"one\"", "one_two.txt", "one_two.txt"},
+    {"Content-Disposition: attachment; FILENAME*=UTF-8'en'%C3%84rger.txt", "\xc3\x84rger.txt", "\xc3\x84rger.txt"},
+    // A line longer than 79 bytes is read whole.
+    {"Content-Disposition: attachment; filename=\"Quarterly results of the northern region, final version "
+     "approved by the board.pdf\"",
+     "Quarterly results of the northern region, final version approved by the board.pdf", "Quarterl.pdf"},
+    {"Content-Disposition: attachment; filename=\"fallback.pdf\";\r\n filename*=utf-8''%C3%A9t%C3%A9.pdf",
+     "\xc3\xa9t\xc3\xa9.pdf", "\xc3\xa9t\xc3\xa9.pdf",
+     "it takes the plain form; RFC 2231's form of the same parameter is the one a program writes for a name "
+     "outside ASCII, and wins"},
+    // RFC 2047 encoded words, B and Q, in UTF-8, ISO-8859-1 and Shift_JIS.
+    {"Content-Type: application/pdf; name=\"=?UTF-8?B?w5xiZXJ3ZWlzdW5nLnBkZg==?=\"",
+     "\xc3\x9c" "berweisung.pdf", "\xc3\x9c" "berweis.pdf"},
+    {"Content-Disposition: attachment;\r\n filename=\"=?utf-8?Q?Gr=C3=BC=C3=9Fe_aus_Berlin.txt?=\"",
+     "Gr\xc3\xbc\xc3\x9f" "e aus Berlin.txt", "Gr\xc3\xbc\xc3\x9f" "e-au.txt"},
+    {"Content-Type: application/pdf;\r\n\tname=\"=?iso-8859-1?Q?=DCberweisung_M=E4rz.pdf?=\"",
+     "\xc3\x9c" "berweisung M\xc3\xa4rz.pdf", "\xc3\x9c" "berweis.pdf"},
+    {"Content-Disposition: attachment; filename=\"=?Shift_JIS?B?jpGXvy5wZGY=?=\"",
+     "\xe8\xb3\x87\xe6\x96\x99.pdf", "\xe8\xb3\x87\xe6\x96\x99.pdf"},
+    // A character split between two words; the blank between words goes.
+    {"Content-Disposition: attachment; filename=\"=?UTF-8?B?w6==?= =?UTF-8?B?nGJlcg==?=.pdf\"",
+     "\xc3\x9c" "ber.pdf", "\xc3\x9c" "ber.pdf"},
+    {"Content-Disposition: attachment; filename=\"=?UTF-8?Q?a?=\r\n =?UTF-8?Q?b?= c.txt\"", "ab c.txt", "ab-c.txt"},
+    {"Content-Type: text/plain; name==?utf-8?B?w5xiZXIudHh0?=", "\xc3\x9c" "ber.txt", "\xc3\x9c" "ber.txt",
+     "it reads no encoded word in an unquoted value, which mail programs write too"},
+    // A charset iconv does not know leaves the bytes as they stand.
+    {"Content-Disposition: attachment; filename*=x-unknown''caf%E9.txt", "caf\xe9.txt", "caf\xe9.txt",
+     "it puts U+FFFD for the byte; the rule keeps the bytes as they stand"},
+    {"Content-Disposition: attachment; filename=\"=?x-unknown?Q?caf=E9.txt?=\"", "caf\xe9.txt", "caf\xe9.txt",
+     "it puts U+FFFD for the byte; the rule keeps the bytes as they stand"},
+    // The other parameter of either field.
+    {"Content-Type: text/plain; filename=\"only.txt\"", "only.txt", "only.txt",
+     "it reads filename only from Content-Disposition; this program has always read it on either field"},
+    {"Content-Disposition: attachment; name=\"only.txt\"", "only.txt", "only.txt",
+     "it reads name only from Content-Type; this program has always read it on either field"},
+    // The safe-name rules apply to the decoded name.
+    {"Content-Disposition: attachment; filename=\".profile\"", "-profile", "-pro",
+     "a leading dot would hide the file or steer another program (.profile, .git)"},
+    {"Content-Disposition: attachment; filename*=utf-8''a%C2%9Bb%1B.txt", "a-b-.txt", "a-b-.txt",
+     "control characters (C0 and C1) would reach terminals and dialogs"},
+    {"Content-Disposition: attachment; filename=\"=?utf-8?B?Li4vLi4vZXRjL3Bhc3N3ZA==?=\"", "-.-..-etc-passwd",
+     "-.-.", "a separator would let the name steer the path; the leading dot becomes '-'"},
+};
+
+TEST_F(DecodeNameTest, EveryFormMailProgramsWriteAgainstPython) {
+  std::vector<std::string> paths;
+  auto block = [](const FormCase& c) { return std::string(c.header) + "\r\nContent-Transfer-Encoding: base64\r\n"; };
+  for (std::size_t i = 0; i < std::size(kForms); ++i)
+    paths.push_back(Put("form" + std::to_string(i) + ".eml", block(kForms[i]) + "\r\n" + kBody));
+  std::vector<std::vector<OraclePart>> python = PythonParts(paths);
+  ASSERT_EQ(python.size(), std::size(kForms));
+  for (std::size_t i = 0; i < std::size(kForms); ++i) {
+    const FormCase& c = kForms[i];
+    SCOPED_TRACE(c.header);
+    EXPECT_EQ(NameOf(block(c), true), c.longName);
+    EXPECT_EQ(NameOf(block(c), false), c.shortName);
+    ASSERT_EQ(python[i].size(), 1u);
+    std::string oracle = python[i][0].named ? python[i][0].name : "(none)";
+    if (c.pythonDiffers == nullptr) EXPECT_EQ(oracle, c.longName);
+    else EXPECT_NE(oracle, c.longName) << "Python now agrees; was: " << c.pythonDiffers;
+  }
+}
+
+TEST_F(DecodeNameTest, TheShortNameOfTheWorkedExamples) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"logo.gif", "logo.gif"},
+      {"my picture.gif", "my-pictu.gif"},
+      {"a b c d e f.txt", "a-b-c-d-.txt"},  // only the spaces among the first 9 characters
+      {"photo.jpeg", "photo.jpe"},
+      {"archive.tar.gz", "archive.tar"},  // the extension follows the first '.'
+      {"x.c", "x.c"},
+      {"abcdefghij.gif", "abcdefgh.gif"},
+      {"abcdefghij", "abcdefgh."},
+      {"readme", "readme."},
+      {"abcdefghij. x", "abcdefgh. x"},
+      {".profile", "-pro"},
+      {"..", ""},
+      {"...", ""},
+      {".", ""},
+      // The windows count characters, never half of one.
+      {"\xc3\x9c" "berweisung M\xc3\xa4rz.pdf", "\xc3\x9c" "berweis.pdf"},
+      {"\xe8\xb3\x87\xe6\x96\x99\xe8\xb3\x87\xe6\x96\x99\xe8\xb3\x87\xe6\x96\x99.\xe8\xb3\x87\xe6\x96\x99x",
+       "\xe8\xb3\x87\xe6\x96\x99\xe8\xb3\x87\xe6\x96\x99\xe8\xb3\x87\xe6\x96\x99.\xe8\xb3\x87\xe6\x96\x99x"},
+      {"\xf0\x9f\x93\xb7\xf0\x9f\x93\xb7\xf0\x9f\x93\xb7\xf0\x9f\x93\xb7\xf0\x9f\x93\xb7\xf0\x9f\x93\xb7"
+       "\xf0\x9f\x93\xb7\xf0\x9f\x93\xb7\xf0\x9f\x93\xb7.jpg",
+       "\xf0\x9f\x93\xb7\xf0\x9f\x93\xb7\xf0\x9f\x93\xb7\xf0\x9f\x93\xb7\xf0\x9f\x93\xb7\xf0\x9f\x93\xb7"
+       "\xf0\x9f\x93\xb7\xf0\x9f\x93\xb7.jpg"},
+      // Not UTF-8: one byte is one character.
+      {"\xe4\xe4\xe4\xe4\xe4\xe4\xe4\xe4\xe4.txt", "\xe4\xe4\xe4\xe4\xe4\xe4\xe4\xe4.txt"},
   };
-  for (const NameCase& c : cases) Check(c);
+  for (const auto& [name, expected] : cases) EXPECT_EQ(ShortName(name), expected) << name;
 }
 
-TEST_F(DecodeNameTest, FindsOnlyTheFirstLowerCaseParameter) {
-  const NameCase cases[] = {
-      {"Content-Type: image/gif; NAME=\"logo.gif\"\r\n", "", 1},
-      {"Content-Type: image/gif; Name=\"logo.gif\"\r\n", "", 1},
-      {"Subject: holiday pictures\r\n", "", 1},
-      {"\r\n", "", 1},
-      {"Content-Type: image/gif; name=\"a.gif\"; x-name=\"b.jpg\"\r\n", "a.gif", 0},
-      {"Content-Type: image/gif; name=\"abcdefghij.gif\"\r\n", "abcdefgh.gif", 0},
-      {"Content-Type: image/gif; name=\"abcdefghij\"\r\n", "abcdefgh.", 0},
-      {"Content-Type: image/gif; name=\"abcdefghij. x\"\r\n", "abcdefgh. x", 0},
+TEST_F(DecodeNameTest, SafeNamesReplaceControlsAndSeparatorsOnly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\tb.txt", "a-b.txt"},
+      {std::string("\x01\x1b\x7f\0.gif", 8), "----.gif"},
+      {"x.\\/:", "x.---"},
+      {"C:evil.exe", "C-evil.exe"},
+      // C1 in UTF-8 (U+0080, U+009B CSI, U+009F) is one '-'; U+00A0 and
+      // everything above stay whole.
+      {"a\xc2\x80" "b\xc2\x9b" "c\xc2\x9f.txt", "a-b-c-.txt"},
+      {"a\xc2\xa0" "b\xc3\xa4\xe2\x82\xac\xf0\x9f\x93\xb7.txt", "a\xc2\xa0" "b\xc3\xa4\xe2\x82\xac\xf0\x9f\x93\xb7.txt"},
+      // Not UTF-8: the single bytes 0x80-0x9F are C1.
+      {"a\x80" "b\x9b" "c\x9f\xa0\xe9.txt", "a-b-c-\xa0\xe9.txt"},
+      {"\xc2", "\xc2"},  // half a character: not UTF-8, and not C1
   };
-  for (const NameCase& c : cases) Check(c);
+  for (const auto& [name, expected] : cases) EXPECT_EQ(SafeName(name), expected) << testing::PrintToString(name);
 }
 
-TEST_F(DecodeNameTest, ValueEndsAtItsQuoteOrTheLineEnd) {
-  const NameCase cases[] = {
-      {"Content-Type: text/plain; name=\"readme\"\r\n", "readme.", 0},
-      {"Content-Type: text/plain; name=readme\r\n", "readme.", 0},
-      {"Content-Type: text/plain; name=readme\n", "readme.", 0},
-      {"Content-Type: text/x-c; name=x.c\r\n", "x.c", 0},
-      {"Content-Type: text/x-c; name=\"x.c\"; size=12\r\n", "x.c", 0},
-      // An empty value does not count as a line without a name.
-      {"Content-Type: text/plain; name=\"\"\r\n", "", 0},
+TEST_F(DecodeNameTest, LongNamesAreCutTo255BytesKeepingTheExtension) {
+  std::string base(300, 'a');
+  EXPECT_EQ(LongName(base + ".pdf"), std::string(251, 'a') + ".pdf");
+  // A three-byte character that would cross the limit is left out whole.
+  std::string wide;
+  for (int i = 0; i < 100; ++i) wide += "\xe2\x82\xac";
+  EXPECT_EQ(LongName(wide + ".txt"), wide.substr(0, 249) + ".txt");
+  EXPECT_EQ(LongName("x" + wide + ".txt"), "x" + wide.substr(0, 249) + ".txt");
+  EXPECT_EQ(LongName(std::string(255, 'b')), std::string(255, 'b'));
+  EXPECT_EQ(LongName(std::string(256, 'b')), std::string(255, 'b'));
+  EXPECT_EQ(LongName("photo." + std::string(300, 'e')), ("photo." + std::string(300, 'e')).substr(0, 255));
+  EXPECT_EQ(LongName("IMG_20261201_102.jpg"), "IMG_20261201_102.jpg");
+  EXPECT_EQ(LongName(".git"), "-git");
+  EXPECT_EQ(LongName(".."), "");
+}
+
+// Only header lines name a part; only a Base64 part is named.
+TEST_F(DecodeNameTest, OnlyTheFieldsOfABase64PartName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Content-Type: image/gif; name=\"a.gif\"\r\nContent-Transfer-Encoding: BASE64", "a.gif"},
+      {"Content-Transfer-Encoding: Base64\r\nContent-Type: image/gif; name=\"a.gif\"", "a.gif"},
+      {"Content-Type: text/plain; name=\"test.txt\"\r\nContent-Transfer-Encoding: 7bit", ""},
+      {"Content-Transfer-Encoding: quoted-printable\r\nContent-Disposition: attachment; filename=\"x.txt\"", ""},
+      {"Content-Type: text/plain; name=\"test.txt\"\r\nContent-Transfer-Encoding: 8BIT", ""},
+      {"Content-Type: text/plain; name=\"test.txt\"\r\nContent-Transfer-Encoding: binary", ""},
+      // A text part without the field is 7bit, as MIME says; other types without it are read as Base64.
+      {"Content-Type: text/plain; name=\"test.txt\"", ""},
+      {"Content-Type: TEXT/html; name=\"page.htm\"", ""},
+      {"Content-Type: application/octet-stream; name=\"a.bin\"", "a.bin"},
+      {"Content-Disposition: attachment; filename=\"a.bin\"", "a.bin"},
+      // A message or multipart body holds parts: it is never named itself.
+      {"Content-Type: message/rfc822; name=\"fwd.eml\"\r\nContent-Disposition: attachment; filename=\"fwd.eml\"", ""},
+      {"Content-Type: multipart/mixed; boundary=\"b\"; name=\"x.bin\"", ""},
+      // Other fields and text lines do not name it.
+      {"Content-Description: name=\"desc.txt\"", ""},
+      {"X-Attachment-Name: name=\"x.txt\"", ""},
+      {"Subject: name=\"s.txt\"", ""},
   };
-  for (const NameCase& c : cases) Check(c);
-}
-
-TEST_F(DecodeNameTest, LongLinesArriveInPiecesOf79Bytes) {
-  // "name=" ends the first piece: an empty name, not counted; the second
-  // piece holds no "name=".
-  OpenInput(std::string(74, 'x') + "name=\"abc.gif\"\r\n");
-  appState.linesScanned = 0;
-  char name[kNameSize];
-  EXPECT_TRUE(FindAttachmentName(name));
-  EXPECT_EQ(appState.nameFound, 0);
-  EXPECT_EQ(appState.linesScanned, 0);
-  EXPECT_TRUE(FindAttachmentName(name));
-  EXPECT_EQ(appState.nameFound, 0);
-  EXPECT_EQ(appState.linesScanned, 1);
-  platform::StreamClose(appState.decodeIn);
-  appState.decodeIn = nullptr;
-  // The last line of an input, without a line end, may stop there too.
-  OpenInput("Content-Type: text/plain; name=");
-  EXPECT_TRUE(FindAttachmentName(name));
-  EXPECT_EQ(appState.nameFound, 0);
-  EXPECT_EQ(appState.linesScanned, 1);
-  platform::StreamClose(appState.decodeIn);
-  appState.decodeIn = nullptr;
-  // "name=" split over two pieces is found in neither.
-  Check({std::string(77, 'x') + "na", "", 1});
-}
-
-TEST_F(DecodeNameTest, EndOfInputCountsAsALineWithoutAName) {
-  OpenInput("");
-  appState.linesScanned = 0;
-  char name[kNameSize];
-  EXPECT_FALSE(FindAttachmentName(name));
-  EXPECT_EQ(appState.linesScanned, 1);
-  EXPECT_EQ(appState.nameFound, 0);
-}
-
-TEST_F(DecodeNameTest, NamesFromOutsideCannotSteerThePath) {
-  const NameCase cases[] = {
-      {"Content-Type: text/plain; name=\"../../x\"\r\n", "..-.", 0},
-      {"Content-Type: text/plain; name=\"/etc/passwd\"\r\n", "-etc-pas.", 0},
-      {"Content-Type: text/plain; name=\"..\\x.bat\"\r\n", "..-x", 0},
-      {"Content-Type: text/plain; name=\"C:evil.exe\"\r\n", "C-evil.exe", 0},
-      {"Content-Type: text/plain; name=\"a\tb.txt\"\r\n", "a-b.txt", 0},
-      {"Content-Type: text/plain; name=\"\x01\x1b\x7f.gif\"\r\n", "---.gif", 0},
-      {"Content-Type: text/plain; name=\"x.\\/:\"\r\n", "x.---", 0},
-      // Names that would be a directory, not a file: no name.
-      {"Content-Type: text/plain; name=\".\"\r\n", "", 1},
-      {"Content-Type: text/plain; name=\"..\"\r\n", "", 1},
-      {"Content-Type: text/plain; name=\"...\"\r\n", "", 1},
-      {"Content-Type: text/plain; name=..\r\n", "", 1},
-  };
-  for (const NameCase& c : cases) Check(c);
-}
-
-TEST_F(DecodeNameTest, ValueFoldedRightAfterNameIsTakenFromTheContinuation) {
-  const NameCase cases[] = {
-      {"Content-Type: application/pdf; name=\r\n \"report.pdf\"\r\n", "report.pdf", 0},
-      {"Content-Type: application/pdf; name=  \r\n\t\"my report.pdf\"\r\n", "my-repor.pdf", 0},
-      {"Content-Type: application/pdf; name=\n   report.pdf\n", "report.pdf", 0},
-  };
-  for (const NameCase& c : cases) Check(c);
-}
-
-TEST_F(DecodeNameTest, NoContinuationAfterNameLeavesTheNextLineToTheSearch) {
-  OpenInput(
-      "Content-Type: application/pdf; name=\r\n"
-      "Content-Disposition: attachment; filename=\"b.pdf\"\r\n");
-  char name[kNameSize];
-  EXPECT_TRUE(FindAttachmentName(name));
-  EXPECT_EQ(appState.nameFound, 0);
-  EXPECT_TRUE(FindAttachmentName(name));
-  EXPECT_EQ(appState.nameFound, 1);
-  EXPECT_STREQ(name, "b.pdf");
+  for (const auto& [header, expected] : cases) EXPECT_EQ(NameOf(header + std::string("\r\n"), true), expected) << header;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The decode job's outcomes: what each ending leaves in the state, on the
 // screen and on disk.
+#include <algorithm>
 #include <filesystem>
 
 #include "core/bar.h"
+#include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
 #include "tests/decoder/decoder_test_support.h"
@@ -147,8 +149,11 @@ TEST_F(DecodeJobTest, SaveAsProposesTheNameAndPreselectsTheSniffedFilter) {
   const std::string filter(
       "JPEG(*.JPG)\0*.jpg\0GIF(*.GIF)\0*.gif\0BMP(*.BMP)\0*.bmp\0WAV(*.WAV)\0*.wav\0ZIP(*.ZIP)\0*.zip\0"
       "MPEG(*.MPG)\0*.mpg\0EXE(*.EXE)\0*.exe\0Postscript(*.EPS)\0*.EPS\0TIFF(*.TIF)\0*.TIF\0"
-      "MSWord(*.DOC)\0*.DOC\0MSExcel(*.XLS)\0*.XLS\0PCX(*.PCX)\0*.PCX\0AVI(*.AVI)\0*.AVI\0All(*.*)\0*.*\0\0",
-      252);
+      "MSWord(*.DOC)\0*.DOC\0MSExcel(*.XLS)\0*.XLS\0PCX(*.PCX)\0*.PCX\0AVI(*.AVI)\0*.AVI\0"
+      "PNG(*.PNG)\0*.png\0PDF(*.PDF)\0*.pdf\0GZIP(*.GZ)\0*.gz\0007-Zip(*.7Z)\0*.7z\0RAR(*.RAR)\0*.rar\0"
+      "XZ(*.XZ)\0*.xz\0BZIP2(*.BZ2)\0*.bz2\0MP3(*.MP3)\0*.mp3\0Ogg(*.OGG)\0*.ogg\0FLAC(*.FLAC)\0*.flac\0"
+      "WebP(*.WEBP)\0*.webp\0All(*.*)\0*.*\0\0",
+      443);
   EXPECT_EQ(d.filter, filter);
   EXPECT_EQ(Read("chosen.jpg"), Fixture("picture.jpg"));
   EXPECT_EQ(testing_support::ListDir(inputs->path()), (Strings{"scan.b64"}));
@@ -279,16 +284,127 @@ TEST_F(DecodeJobTest, BodyBeginsBehindTheHeaderBlockOfTheName) {
   EXPECT_TRUE(host->messageBoxes.empty());
 }
 
-TEST_F(DecodeJobTest, ANameOnlyOnThePartsFirstLineIsNotSeen) {
-  // The first line is the probe; the signature search reads it, finds no
-  // signature there, and finds one two lines further down.
-  std::string input = Put("x.txt",
-                          "Content-Type: image/gif; name=\"seen.gif\"\r\n\r\n"
-                          "R0lGODdhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUQAOw==\r\n");
+TEST_F(DecodeJobTest, ANameOnThePartsFirstLineIsSeen) {
+  // The first line shows that the input goes on, and is searched as well: a
+  // file may begin with the Content-Type line that names its attachment.
+  const std::string gif = "R0lGODdhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUQAOw==";
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
+    std::string input = Put("x.txt", "Content-Type: image/gif; name=\"seen.gif\"" + std::string(end) + end + gif + end);
+    RunJob(input);
+    EXPECT_EQ(Listing(), (Strings{"seen.gif"}));
+    EXPECT_EQ(Read("seen.gif"), Base64Decode(gif));
+    EXPECT_FALSE(testing_support::Exists(*inputs / "x.gif"));
+    std::filesystem::remove(*dir / "seen.gif");
+  }
+  EXPECT_TRUE(host->messageBoxes.empty());
+}
+
+TEST_F(DecodeJobTest, OnlyBase64PartsAreDecodedAndTheSearchGoesOnBehindTheOthers) {
+  const std::string gif = "R0lGODdhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUQAOw==";
+  // Each body that is not Base64 holds lines that look like names and
+  // signatures; none of them is taken.
+  const std::string mail =
+      "Content-Type: multipart/alternative; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: Quoted-Printable\r\n\r\n"
+      "<meta name=3D\"viewport\" content=3D\"width=3Ddevice-width\">\r\n<input name=3D\"q\">\r\n" +
+      gif + "\r\n"
+      "--b\r\nContent-Type: text/plain; name=\"test.txt\"\r\nContent-Transfer-Encoding: 7bit\r\n"
+      "Content-Disposition: attachment; filename=\"test.txt\"\r\n\r\nname=\"inner.txt\"\r\n/9j/4AAQ\r\n"
+      "Content-Type: image/gif; name=\"prose.gif\"\r\n\r\n" + gif + "\r\n"
+      "--b\r\nContent-Type: application/octet-stream; name=\"data.bin\"\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+      "QUJD\r\n"
+      "--b\r\nContent-Type: image/gif; name=\"real.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + gif +
+      "\r\n--b--\r\n";
+  std::string input = Put("mail.txt", mail);
   RunJob(input);
-  EXPECT_TRUE(Listing().empty());
-  EXPECT_EQ(testing_support::ReadFile(*inputs / "x.gif"),
-            Base64Decode("R0lGODdhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUQAOw=="));
+  EXPECT_EQ(Listing(), (Strings{"real.gif"}));
+  EXPECT_EQ(Read("real.gif"), Base64Decode(gif));
+  EXPECT_EQ(testing_support::ListDir(inputs->path()), (Strings{"mail.txt"}));
+  EXPECT_TRUE(host->messageBoxes.empty());
+
+  // A line of the text that begins with "--" does not end it: only a
+  // boundary the mail declared does.
+  std::string reply =
+      "Content-Type: multipart/mixed; boundary=\"=_b\"\r\n\r\n--=_b\r\nContent-Type: text/plain\r\n"
+      "Content-Transfer-Encoding: quoted-printable\r\n\r\nSee below.\r\n\r\n-----Original Message-----\r\n"
+      "From: Lena\r\nSubject: TV\r\n\r\nTV tonight?\r\n" + gif + "\r\n--=_b--\r\n";
+  RunJob(Put("reply.txt", reply));
+  EXPECT_EQ(BoxTexts(), (Strings{"No Data to Decode"}));
+  host->messageBoxes.clear();
+  EXPECT_EQ(Listing(), (Strings{"real.gif"}));
+  EXPECT_EQ(testing_support::ListDir(inputs->path()), (Strings{"mail.txt", "reply.txt"}));
+
+  // A mail with nothing but such parts has no data to decode.
+  RunJob(Put("text.txt", mail.substr(0, mail.find("--b\r\nContent-Type: image/gif"))));
+  EXPECT_EQ(BoxTexts(), (Strings{"No Data to Decode"}));
+  EXPECT_EQ(Listing(), (Strings{"real.gif"}));
+}
+
+TEST_F(DecodeJobTest, PartsComeOutInTheirOrderNamedOrKnownBySignature) {
+  // A nameless part before a named one is found by its signature first; the
+  // header lines before it do not count towards the 48 lines the signature
+  // search reads.
+  const std::string gif = "R0lGODdhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUQAOw==";
+  std::string mail;
+  for (int i = 0; i < 60; ++i) mail += "Received: from relay" + std::to_string(i) + ".example.net\r\n";
+  mail += "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+          "--b\r\nContent-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\n\r\n" + gif + "\r\n"
+          "--b\r\nContent-Type: image/gif; name=\"named.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+          gif + "\r\n--b--\r\n";
+  RunJob(Put("order.txt", mail));
+  EXPECT_EQ(Listing(), (Strings{"named.gif"}));
+  EXPECT_EQ(testing_support::ReadFile(*inputs / "order.gif"), Base64Decode(gif));
+  EXPECT_EQ(Read("named.gif"), Base64Decode(gif));
+  EXPECT_TRUE(host->messageBoxes.empty());
+}
+
+TEST_F(DecodeJobTest, RepeatedNamesAreNumberedAndSaveAsProposesTheNumber) {
+  std::string mail = "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+  Strings photos;
+  for (int n = 101; n <= 103; ++n) {
+    std::string photo = "\xff\xd8\xff" + std::to_string(n);
+    photos.push_back(photo);
+    mail += "--b\r\nContent-Type: image/jpeg\r\nContent-Transfer-Encoding: base64\r\n"
+            "Content-Disposition: attachment; filename=\"IMG_20261201_" + std::to_string(n) + ".jpg\"\r\n\r\n" +
+            Base64(photo, 76) ;
+  }
+  mail += "--b--\r\n";
+  struct Case {
+    bool longNames;
+    Strings names;
+  } cases[] = {
+      {false, {"IMG_2026.jpg", "IMG_20~2.jpg", "IMG_20~3.jpg"}},
+      {true, {"IMG_20261201_101.jpg", "IMG_20261201_102.jpg", "IMG_20261201_103.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.longNames);
+    appState.longNames = c.longNames ? 1 : 0;
+    // A file that was there before the job is replaced as before.
+    testing_support::WriteFile(*dir / c.names[0], "old");
+    appState.autoDecode = 0;
+    host->fileDialogs.clear();
+    for (const std::string& name : c.names) host->AnswerFileDialog(*dir / name);
+    RunJob(Put("photos.txt", mail));
+    ASSERT_EQ(host->fileDialogs.size(), 3u);
+    Strings proposed;
+    for (const auto& d : host->fileDialogs) proposed.push_back(d.file);
+    EXPECT_EQ(proposed, c.names);
+    Strings sorted = c.names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(Listing(), sorted);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(Read(c.names[i]), photos[i]);
+    for (const std::string& name : c.names) std::filesystem::remove(*dir / name);
+  }
+  // With Long Names, the same name twice gets " (2)".
+  appState.autoDecode = 1;
+  std::string twice = "Content-Disposition: attachment; filename=\"a b.pdf\"\r\n\r\nQUJD\r\n-\r\n";
+  RunJob(Put("twice.txt", twice + twice));
+  EXPECT_EQ(Listing(), (Strings{"a b (2).pdf", "a b.pdf"}));
+  // Only the dialog's own question about each file that was there before.
+  ASSERT_EQ(host->messageBoxes.size(), 2u);
+  EXPECT_EQ(BoxTexts()[0], *dir / "IMG_2026.jpg" + " already exists.\nDo you want to replace it?");
+  EXPECT_EQ(BoxTexts()[1], *dir / "IMG_20261201_101.jpg" + " already exists.\nDo you want to replace it?");
 }
 
 }  // namespace

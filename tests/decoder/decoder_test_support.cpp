@@ -1,5 +1,6 @@
 #include "tests/decoder/decoder_test_support.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -66,6 +67,54 @@ std::string ToLf(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i)
     if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
   return out;
+}
+
+namespace {
+std::string FromHex(const std::string& hex) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return out;
+}
+}  // namespace
+
+std::vector<std::vector<OraclePart>> PythonParts(const std::vector<std::string>& paths) {
+  std::filesystem::path script = std::filesystem::path(__FILE__).parent_path() / "name_oracle.py";
+  std::string command = "python3 '" + script.string() + "'";
+  for (const std::string& p : paths) command += " '" + p + "'";
+  std::vector<std::vector<OraclePart>> mails;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return mails;
+  }
+  std::string out;
+  char chunk[4096];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
+  EXPECT_EQ(pclose(pipe), 0) << command;
+  std::vector<OraclePart> parts;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    std::size_t end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(at, end - at);
+    at = end + 1;
+    if (line.empty()) {
+      mails.push_back(parts);
+      parts.clear();
+      continue;
+    }
+    std::size_t tab = line.find('\t');
+    OraclePart part;
+    std::string name = line.substr(0, tab);
+    part.named = name != "-";
+    if (part.named) part.name = FromHex(name);
+    part.base64 = line.compare(tab + 1, 2, "b:") == 0;
+    part.body = FromHex(line.substr(tab + 3));
+    parts.push_back(part);
+  }
+  EXPECT_EQ(mails.size(), paths.size());
+  return mails;
 }
 
 bool QuitPosted() {

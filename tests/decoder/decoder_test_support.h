@@ -24,6 +24,17 @@ std::string EncodedFile(const std::string& name, const std::string& type, const 
 // LF for every CR LF.
 std::string ToLf(const std::string& text);
 
+// What Python's email package (policy=default) makes of one leaf part of a
+// mail: its get_filename(), and its body when it is declared Base64.
+struct OraclePart {
+  bool named = false;
+  std::string name;  // UTF-8
+  bool base64 = false;
+  std::string body;
+};
+// The leaf parts of each mail file, in order, from tests/decoder/name_oracle.py.
+std::vector<std::vector<OraclePart>> PythonParts(const std::vector<std::string>& paths);
+
 // Handles the messages waiting in the queue: true when one was the
 // end-of-program request.
 bool QuitPosted();

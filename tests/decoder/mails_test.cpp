@@ -2,8 +2,10 @@
 // byte for byte under its name, and nothing else is written.
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
+#include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
 #include "tests/decoder/decoder_test_support.h"
@@ -137,6 +139,89 @@ TEST_F(DecodeMailTest, TextBehindABareBase64FileIsNotDecoded) {
   }
 }
 
+// The mails of fixtures/corpus (written by make_corpus.py), as Python's email
+// package and today's mail programs write them.
+const char* const kCorpus[] = {
+    "python_phone.eml",   // text and HTML (quoted-printable, <meta name=...>), three photos, a PDF
+                          // named only in filename*=, a second PDF, a 7bit text file
+    "python_forward.eml", // a forwarded message/rfc822 with an attachment of its own; a nameless ZIP
+    "gmail.eml",          // encoded-word names; a text part without Content-Transfer-Encoding
+    "gmail_lf.eml",
+    "outlook.eml",        // tab-folded ISO-8859-1 Q name, size and dates, Word's HTML
+    "thunderbird_lf.eml", // RFC 2231 continuations; a forwarded message/rfc822 holding two attachments
+    "thunderbird_crlf.eml",
+    "apple_mail_lf.eml",  // Content-Transfer-Encoding first; nameless inline photos known by signature
+    "apple_mail_cr.eml",  // saved with a lone CR at each line end
+};
+
+// The extension the signature table gives a nameless part, or "" for one it
+// does not know.
+std::string SignatureExtension(const std::string& body) {
+  if (body.rfind("\xff\xd8\xff", 0) == 0) return ".jpg";
+  if (body.rfind("GIF87a", 0) == 0) return ".gif";
+  if (body.rfind("PK\x03\x04", 0) == 0) return ".zip";
+  return "";
+}
+
+// The n-th output under one name (n from 1): numbered in the 8.3 way for a
+// name the 8.3 rule built ("IMG_20~2.jpg") or the input's own name
+// ("mail~2.jpg"), as file managers do with Long Names ("a (2).jpg").
+std::string NthName(const std::string& name, int n, bool longNames, bool fromInput) {
+  if (n == 1) return name;
+  std::size_t dot = longNames ? name.rfind('.') : name.find('.');
+  if (dot == std::string::npos) dot = name.size();
+  std::string base = name.substr(0, dot), ext = name.substr(dot);
+  if (longNames) return base + " (" + std::to_string(n) + ")" + ext;
+  if (!fromInput) base = base.substr(0, 6);  // the corpus repeats only ASCII names, fewer than ten times
+  return base + "~" + std::to_string(n) + ext;
+}
+
+TEST_F(DecodeMailTest, TodaysMailsGiveEveryBase64AttachmentAsPythonDoesAndNothingElse) {
+  std::vector<std::string> paths;
+  for (const char* mail : kCorpus) paths.push_back(Put(mail, Fixture(std::string("corpus/") + mail)));
+  std::vector<std::vector<OraclePart>> python = PythonParts(paths);
+  ASSERT_EQ(python.size(), std::size(kCorpus));
+  for (bool longNames : {false, true}) {
+    for (std::size_t m = 0; m < std::size(kCorpus); ++m) {
+      SCOPED_TRACE(std::string(kCorpus[m]) + (longNames ? " (Long Names)" : " (8.3)"));
+      testing_support::ScratchDir here, in;
+      platform::SetCurrentDirectory(here.path().c_str());
+      std::string input = in / kCorpus[m];
+      testing_support::WriteFile(input, Fixture(std::string("corpus/") + kCorpus[m]));
+      appState.longNames = longNames ? 1 : 0;
+      host->messageBoxes.clear();
+      RunJob(input);
+      EXPECT_TRUE(host->messageBoxes.empty());
+
+      // Named parts go to the current directory, nameless ones beside the input.
+      std::map<std::string, std::string> named, beside;
+      std::map<std::string, int> seen;
+      std::string stem = std::filesystem::path(kCorpus[m]).stem().string();
+      int base64Parts = 0;
+      for (const OraclePart& part : python[m]) {
+        if (!part.base64) continue;
+        ++base64Parts;
+        if (part.named) {
+          std::string name = longNames ? part.name : ShortName(part.name);
+          named[NthName(name, ++seen["named " + name], longNames, false)] = part.body;
+        } else if (std::string ext = SignatureExtension(part.body); !ext.empty()) {
+          beside[NthName(stem + ext, ++seen["beside " + ext], longNames, true)] = part.body;
+        }
+      }
+      EXPECT_GT(base64Parts, 1);
+      Strings namedNames, besideNames{kCorpus[m]};
+      for (const auto& [name, body] : named) namedNames.push_back(name);
+      for (const auto& [name, body] : beside) besideNames.push_back(name);
+      std::sort(besideNames.begin(), besideNames.end());
+      EXPECT_EQ(testing_support::ListDir(here.path()), namedNames);
+      EXPECT_EQ(testing_support::ListDir(in.path()), besideNames);
+      for (const auto& [name, body] : named) EXPECT_TRUE(testing_support::ReadFile(here / name) == body) << name;
+      for (const auto& [name, body] : beside) EXPECT_TRUE(testing_support::ReadFile(in / name) == body) << name;
+      platform::SetCurrentDirectory(dir->path().c_str());
+    }
+  }
+}
+
 TEST_F(DecodeMailTest, SaveAsOffersEachNameAndTheOutputDirectoryIsUsed) {
   testing_support::ScratchDir out;
   CopyWhole(appState.decOutputDir, out.path().c_str(), kPathSize);
@@ -167,12 +252,13 @@ TEST_F(DecodeMailTest, NamesFromTheMailNeverLeaveTheOutputDirectory) {
   platform::SetCurrentDirectory(out.c_str());
   std::string input = Put("hostile.eml", Fixture("hostile_names.eml"));
   RunJob(input);
-  // "../../escape.sh", "/tmp/abs.bin", "..\\win.ini"; ".." gives no name,
-  // and its part is left undecoded.
-  EXPECT_EQ(testing_support::ListDir(out), (Strings{"-tmp-abs.bin", "..--", "..-."}));
-  EXPECT_EQ(testing_support::ReadFile(out + "/..-."), "#!/bin/sh\necho pwned\n");
+  // "../../escape.sh", "/tmp/abs.bin", "..\\win.ini" (a quoted backslash);
+  // the leading dots become '-', ".." gives no name, and its part is left
+  // undecoded.
+  EXPECT_EQ(testing_support::ListDir(out), (Strings{"-.-.", "-.-w", "-tmp-abs.bin"}));
+  EXPECT_EQ(testing_support::ReadFile(out + "/-.-."), "#!/bin/sh\necho pwned\n");
   EXPECT_EQ(testing_support::ReadFile(out + "/-tmp-abs.bin"), std::string("\0\1\2absolute", 11));
-  EXPECT_EQ(testing_support::ReadFile(out + "/..--"), "[windows]\r\n");
+  EXPECT_EQ(testing_support::ReadFile(out + "/-.-w"), "[windows]\r\n");
   EXPECT_EQ(testing_support::ListDir(root.path()), (Strings{"a"}));
   EXPECT_EQ(testing_support::ListDir(root / "a"), (Strings{"b"}));
   EXPECT_EQ(testing_support::ListDir(root / "a/b"), (Strings{"out"}));
@@ -184,7 +270,7 @@ TEST_F(DecodeMailTest, NamesFromTheMailNeverLeaveTheOutputDirectory) {
   host->AnswerFileDialog("first");
   RunJob(input);
   ASSERT_FALSE(host->fileDialogs.empty());
-  EXPECT_EQ(host->fileDialogs[0].file, "..-.");
+  EXPECT_EQ(host->fileDialogs[0].file, "-.-.");
   platform::SetCurrentDirectory(dir->path().c_str());
 }
 

@@ -1,6 +1,14 @@
 // The kind of data from the first Base64 characters of a line.
-#include "decoder/decoder.h"
+#include <cctype>
+#include <cstring>
+#include <set>
+
+#include "core/filters.h"
 #include "core/helpers.h"
+#include "decoder/decoder.h"
+#include "decoder/sniff_follow_ups.h"
+#include "resources/resource_ids.h"
+#include "resources/save_filters.h"
 #include "tests/decoder/decoder_test_support.h"
 
 namespace decoder_tests {
@@ -67,34 +75,53 @@ class DecodeSniffTest : public DecodeTest {
   }
 };
 
-TEST_F(DecodeSniffTest, KnowsTheFifteenSignatures) {
+// A real file of each format, made by its format's usual tool (see
+// fixtures/starts/make-starts.sh), or laid out as its writers lay it out.
+std::string Start(const std::string& name) { return Fixture("starts/" + name); }
+
+TEST_F(DecodeSniffTest, KnowsEachFormatByTheStartOfARealFile) {
   struct {
     const char* what;
     std::string bytes;
     const char* extension;
     int type;
   } cases[] = {
-      {"JPEG", Jpeg(), ".jpg", 1},
-      {"GIF87a", Gif("GIF87a"), ".gif", 2},
-      {"GIF89a differs in the 7th character", Gif("GIF89a"), "", 0},
-      {"BMP", Bmp(), ".bmp", 3},
-      {"B and any byte 40-4F", "BA" + std::string(20, 'x'), ".bmp", 3},
-      {"WAV", Wav(), ".wav", 4},
-      {"AVI", Avi(), ".avi", 13},
-      {"ZIP", Zip(), ".zip", 5},
-      {"MPEG", Mpeg(), ".mpg", 6},
-      {"MIDI before .exe", Midi(), ".mid", 13},
-      {"EXE", Exe(), ".exe", 7},
-      {"M and any byte 50-5F", "M_" + std::string(20, 'x'), ".exe", 7},
-      {"PostScript", Eps(), ".eps", 8},
-      {"TIFF", Tiff(), ".tif", 9},
-      {"OLE without a Word marker", Ole() + std::string(600, '\0'), ".xls", 11},
-      {"PCX", Pcx(), ".pcx", 12},
-      {"QuickTime", QuickTime(), ".mov", 13},
-      {"Windows Write", Write(), ".wri", 13},
-      {"Windows Help", Help(), ".hlp", 13},
-      {"PNG has no row", Bytes({0x89}) + "PNG\r\n" + std::string(40, '\0'), "", 0},
-      {"PDF has no row", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n", "", 0},
+      {"JPEG", Jpeg(), ".jpg", kSaveFilterJpeg},
+      {"GIF87a", Gif("GIF87a"), ".gif", kSaveFilterGif},
+      {"GIF89a differs in the 7th character", Gif("GIF89a"), "", kSaveFilterNone},
+      {"BMP", Bmp(), ".bmp", kSaveFilterBmp},
+      {"B and any byte 40-4F", "BA" + std::string(20, 'x'), ".bmp", kSaveFilterBmp},
+      {"WAV", Wav(), ".wav", kSaveFilterWav},
+      {"WAV written by Python", Start("tone.wav"), ".wav", kSaveFilterWav},
+      {"AVI", Avi(), ".avi", kSaveFilterAvi},
+      {"ZIP", Zip(), ".zip", kSaveFilterZip},
+      {"an office file is a ZIP file", Start("report.docx"), ".zip", kSaveFilterZip},
+      {"MPEG", Mpeg(), ".mpg", kSaveFilterMpeg},
+      {"MIDI before .exe", Midi(), ".mid", kSaveFilterAvi},
+      {"EXE", Exe(), ".exe", kSaveFilterExe},
+      {"M and any byte 50-5F", "M_" + std::string(20, 'x'), ".exe", kSaveFilterExe},
+      {"PostScript", Eps(), ".eps", kSaveFilterPostscript},
+      {"TIFF", Tiff(), ".tif", kSaveFilterTiff},
+      {"OLE without a Word marker", Ole() + std::string(600, '\0'), ".xls", kSaveFilterExcel},
+      {"PCX", Pcx(), ".pcx", kSaveFilterPcx},
+      {"QuickTime", QuickTime(), ".mov", kSaveFilterAvi},
+      {"Windows Write", Write(), ".wri", kSaveFilterAvi},
+      {"Windows Help", Help(), ".hlp", kSaveFilterAvi},
+      {"PNG", Fixture("photo.png"), ".png", kSaveFilterPng},
+      {"PDF", Fixture("invoice.pdf"), ".pdf", kSaveFilterPdf},
+      {"gzip", Start("text.gz"), ".gz", kSaveFilterGzip},
+      {"7-Zip", Start("text.7z"), ".7z", kSaveFilterSevenZip},
+      {"RAR 4", Start("archive4.rar"), ".rar", kSaveFilterRar},
+      {"RAR 5", Start("archive5.rar"), ".rar", kSaveFilterRar},
+      {"xz", Start("text.xz"), ".xz", kSaveFilterXz},
+      {"bzip2", Start("text.bz2"), ".bz2", kSaveFilterBzip2},
+      {"MP3 with an ID3 tag", Start("tone.mp3"), ".mp3", kSaveFilterMp3},
+      {"Ogg Vorbis", Start("tone.ogg"), ".ogg", kSaveFilterOgg},
+      {"FLAC", Start("tone.flac"), ".flac", kSaveFilterFlac},
+      {"WebP, extended", Start("photo.webp"), ".webp", kSaveFilterWebp},
+      {"WebP, lossless", Start("lossless.webp"), ".webp", kSaveFilterWebp},
+      {"gzip of another method is not taken", Bytes({0x1F, 0x8B, 0x07, 0}) + std::string(40, 'g'), "",
+       kSaveFilterNone},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,6 +129,40 @@ TEST_F(DecodeSniffTest, KnowsTheFifteenSignatures) {
     EXPECT_EQ(appState.detectedType, c.type);
     Close();
   }
+}
+
+// The Save As dialog opens on the entry of the sniffed type: its pattern is
+// the extension, but for the four formats that share AVI's entry.
+TEST_F(DecodeSniffTest, TheTypeCodeNamesTheEntryOfItsExtension) {
+  char filter[kFilterSize];
+  ASSERT_TRUE(LoadFilterList(IDS_SAVE_FILTER, filter));
+  std::vector<std::string> patterns;
+  for (const char* p = filter; *p != 0; p += std::strlen(p) + 1) {
+    p += std::strlen(p) + 1;
+    patterns.push_back(p);
+  }
+  std::vector<std::string> texts;
+  for (const std::string& bytes :
+       {Jpeg(), Gif("GIF87a"), Bmp(), Wav(), Avi(), Zip(), Mpeg(), Exe(), Eps(), Tiff(), Ole() + std::string(600, '\0'),
+        Pcx(), Fixture("photo.png"), Fixture("invoice.pdf"), Start("text.gz"), Start("text.7z"),
+        Start("archive5.rar"), Start("text.xz"), Start("text.bz2"), Start("tone.mp3"), Start("tone.ogg"),
+        Start("tone.flac"), Start("photo.webp")})
+    texts.push_back(FirstLines(bytes));
+  texts.push_back(FirstLines(Ole()).substr(0, 74) + "AAAA/cAA\r\n");  // Word
+  std::set<int> types;
+  for (const std::string& text : texts) {
+    std::string extension = Sniff(text);
+    SCOPED_TRACE(extension);
+    ASSERT_GE(appState.detectedType, 1);
+    ASSERT_LT(appState.detectedType, kSaveFilterAll);
+    std::string pattern = patterns[appState.detectedType - 1];
+    for (char& ch : pattern) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(pattern, "*" + extension);
+    types.insert(appState.detectedType);
+    Close();
+  }
+  EXPECT_EQ(types.size(), static_cast<std::size_t>(kSaveFilterAll - 1));  // every entry but All
+  EXPECT_EQ(patterns.back(), "*.*");
 }
 
 TEST_F(DecodeSniffTest, ComparesTheStartOfTheLineExactly) {
@@ -132,6 +193,44 @@ TEST_F(DecodeSniffTest, RiffLooksAtTheNextLineOnly) {
   EXPECT_EQ(Sniff(first), "");
   EXPECT_EQ(appState.detectedType, 0);
   Close();
+}
+
+// A WebP file names its form on the signature line itself, so it needs no
+// second line, and an AVI marker after it changes nothing.
+TEST_F(DecodeSniffTest, WebpIsToldApartFromWavAndAviByItsForm) {
+  const std::string webp = FirstLines(Start("photo.webp"));
+  const std::string first = webp.substr(0, webp.find('\n') + 1);
+  const std::string aviSecond = FirstLines(Avi()).substr(first.size(), 74);
+  EXPECT_EQ(Sniff(first), ".webp");
+  EXPECT_EQ(appState.detectedType, kSaveFilterWebp);
+  EXPECT_EQ(NextLine(), "(end)");
+  Close();
+  EXPECT_EQ(Sniff(first + aviSecond), ".webp");
+  EXPECT_EQ(NextLine(), aviSecond);
+  Close();
+
+  // The form's characters are compared where the form stands, whatever the size.
+  struct {
+    const char* what;
+    std::string signatureLine;
+    std::string next;
+    int kind;
+  } cases[] = {
+      {"WEBP", FirstLines("RIFF" + Le32(0x12345678) + "WEBPVP8 " + std::string(30, 'v')).substr(0, 74), "",
+       kSaveFilterWebp},
+      {"WAVE", FirstLines(Start("tone.wav")).substr(0, 74), "QUJD\r\n", kSaveFilterWav},
+      {"AVI ", FirstLines(Avi()).substr(0, 74), aviSecond, kSaveFilterAvi},
+      {"WEBP one byte later is not the form",
+       FirstLines("RIFF" + Le32(9) + "XWEBP" + std::string(30, 'v')).substr(0, 74), "QUJD\r\n", kSaveFilterWav},
+      {"a line too short to hold the form", "UklGRg==\r\n", "QUJD\r\n", kSaveFilterWav},
+      {"a line too short, then the end", "UklGRg==\r\n", "", kSaveFilterNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenInput(c.next);
+    EXPECT_EQ(SniffRiffKind(c.signatureLine.c_str()), c.kind);
+    Close();
+  }
 }
 
 TEST_F(DecodeSniffTest, OleLooksAtUpToEightLinesForAWordMarker) {

@@ -86,6 +86,7 @@ class WindowTest : public QObject {
     QTest::newRow("dirs encoding") << "&Options" << "&Directories" << "Encoding" << IDM_DIRS_ENCODING;
     QTest::newRow("auto close") << "&Options" << "" << "Auto &Close" << IDM_AUTOCLOSE;
     QTest::newRow("auto decode") << "&Options" << "" << "Auto &Decode" << IDM_AUTODECODE;
+    QTest::newRow("long names") << "&Options" << "" << "&Long Names" << IDM_LONGNAMES;
     QTest::newRow("help") << "&Help" << "" << "&Ondrix Help" << IDM_HELP;
     QTest::newRow("about") << "&Help" << "" << "&About Ondrix" << IDM_ABOUT;
   }

@@ -33,8 +33,10 @@ TEST_F(MenuTest, TheWindowTakesTheMenuOfItsClass) {
   ASSERT_EQ(bar.size(), 3u);
   EXPECT_EQ(bar[0].text, "&File");
   EXPECT_EQ(bar[1].text, "&Options");
-  ASSERT_EQ(bar[1].popup.size(), 3u);
+  ASSERT_EQ(bar[1].popup.size(), 4u);
   EXPECT_EQ(bar[1].popup[0].text, "&Directories");
+  EXPECT_EQ(bar[1].popup[3].text, "&Long Names");
+  EXPECT_EQ(bar[1].popup[3].id, 3015u);
   ASSERT_EQ(bar[1].popup[0].popup.size(), 2u);
   EXPECT_EQ(bar[1].popup[0].popup[1].id, 3025u);
 }

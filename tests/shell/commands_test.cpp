@@ -66,8 +66,9 @@ std::vector<Scenario> Scenarios() {
          const auto& d = t.host->fileDialogs[0];
          EXPECT_FALSE(d.save);
          EXPECT_EQ(d.lStructSize, sizeof(OPENFILENAME));
+         // Its own list, with saved mail; the Encode As dialog's lacks it.
          EXPECT_EQ(d.filter, Filter({"Base64 Encoded Files(*.B64)", "*.b64", "Text Files(*.TXT)", "*.txt",
-                                     "All Files(*.*)", "*.*"}));
+                                     "Mail Files(*.EML;*.MBOX)", "*.eml;*.mbox", "All Files(*.*)", "*.*"}));
          EXPECT_EQ(d.nFilterIndex, 1u);
          EXPECT_EQ(d.flags, 0x1800u);
          EXPECT_EQ(d.file, "");
@@ -169,17 +170,19 @@ std::vector<Scenario> Scenarios() {
          EXPECT_EQ(t.host->dialogsOpened, (std::vector<std::string>{"ABOUTBOX", "ABOUTBOX", "ABOUTBOX"}));
          EXPECT_FALSE(Exists(t.SettingsPath()));
        }},
-      {"AutoCloseAndAutoDecodeToggleAndWriteAtOnce", "",
+      {"OptionsToggleAndWriteAtOnce", "",
        [](ShellTest& t) {
          t.Command(IDM_AUTOCLOSE);
          t.Idle([&t] { EXPECT_EQ(t.Settings(), "[Options]\nautoclose=1\n"); });
          t.Command(IDM_AUTODECODE);
          t.Command(IDM_AUTOCLOSE);
+         t.Command(IDM_LONGNAMES);
        },
        [](ShellTest& t) {
          EXPECT_EQ(appState.autoClose, 0);
          EXPECT_EQ(appState.autoDecode, 1);
-         EXPECT_EQ(t.Settings(), "[Options]\nautoclose=0\nautodecode=1\n");
+         EXPECT_EQ(appState.longNames, 1);
+         EXPECT_EQ(t.Settings(), "[Options]\nautoclose=0\nautodecode=1\nlongnames=1\n");
        }},
       {"DirectoriesDecodingOkStoresWritesAndRefreshes", "",
        [](ShellTest& t) {
@@ -317,6 +320,17 @@ std::vector<Scenario> Scenarios() {
          EXPECT_EQ(ReadFile(t.Path("dots.png")), kPicture);
          EXPECT_EQ(ReadFile(t.Path("notes.txt")), kNotes);
          EXPECT_EQ(appState.inputDone, 1);
+       }},
+      {"DroppedMailboxIsDecoded", "",
+       [](ShellTest& t) {
+         DecodeSettings(t);
+         WriteFile(t.Path("Saved.MBOX"), "From ann@example.org Mon Dec  1 10:00:00 2026\n" + kMail);
+         t.Drop({t.Path("Saved.MBOX")});
+       },
+       [](ShellTest& t) {
+         EXPECT_EQ(ReadFile(t.Path("dots.png")), kPicture);
+         EXPECT_EQ(ReadFile(t.Path("notes.txt")), kNotes);
+         EXPECT_TRUE(t.host->messageBoxes.empty());
        }},
       {"NextJobStartsFromAClearedState", "",
        [](ShellTest& t) {

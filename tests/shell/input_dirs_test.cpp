@@ -102,7 +102,7 @@ TEST_F(InputDirsTest, CancelledDirectoriesDialogStillFixesADirectoryFilledInMemo
 struct MarkCase {
   const char* name;
   const char* settings;
-  bool autoCloseMarked, autoDecodeMarked;
+  bool autoCloseMarked, autoDecodeMarked, longNamesMarked;
 };
 // Cases are named by their name alone in test output.
 void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
@@ -112,21 +112,24 @@ class CheckMarkTest : public ShellTest, public ::testing::WithParamInterface<Mar
 
 TEST_P(CheckMarkTest, OnlyTheValueOneShowsAMark) {
   WriteSettings(GetParam().settings);
-  bool close = false, decode = false;
+  bool close = false, decode = false, longNames = false;
   Idle([&] {
     close = Checked(IDM_AUTOCLOSE);
     decode = Checked(IDM_AUTODECODE);
+    longNames = Checked(IDM_LONGNAMES);
   });
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(close, GetParam().autoCloseMarked);
   EXPECT_EQ(decode, GetParam().autoDecodeMarked);
+  EXPECT_EQ(longNames, GetParam().longNamesMarked);
 }
 
 const MarkCase kMarkCases[] = {
-    {"Zero", "[Options]\nautoclose=0\nautodecode=0\n", false, false},
-    {"One", "[Options]\nautoclose=1\nautodecode=1\n", true, true},
-    {"Two", "[Options]\nautoclose=2\nautodecode=2\n", false, false},
-    {"Mixed", "[Options]\nautoclose=0\nautodecode=1\n", false, true},
+    {"Zero", "[Options]\nautoclose=0\nautodecode=0\nlongnames=0\n", false, false, false},
+    {"One", "[Options]\nautoclose=1\nautodecode=1\nlongnames=1\n", true, true, true},
+    {"Two", "[Options]\nautoclose=2\nautodecode=2\nlongnames=2\n", false, false, false},
+    {"Mixed", "[Options]\nautoclose=0\nautodecode=1\n", false, true, false},
+    {"LongNamesAlone", "[Options]\nlongnames=1\n", false, false, true},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, CheckMarkTest, ::testing::ValuesIn(kMarkCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -141,6 +144,15 @@ TEST_F(CheckMarkToggleTest, MarksFollowTheToggles) {
   Idle([&] { marks.push_back(Checked(IDM_AUTOCLOSE)); });
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(marks, (std::vector<bool>{true, false}));
+}
+
+TEST_F(CheckMarkToggleTest, LongNamesHasAMarkOfItsOwn) {
+  std::vector<bool> marks;
+  Command(IDM_LONGNAMES);
+  Idle([&] { marks = {Checked(IDM_LONGNAMES), Checked(IDM_AUTOCLOSE), Checked(IDM_AUTODECODE)}; });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(marks, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(Settings(), "[Options]\nlongnames=1\n");
 }
 
 TEST_F(CheckMarkToggleTest, OpeningAnotherMenuSetsNoMarks) {

@@ -1,4 +1,4 @@
-// The six settings: loaded at start-up, written back by the toggles and the
+// The seven settings: loaded at start-up, written back by the toggles and the
 // Directories dialog, and the four flags computed from the texts in memory.
 #include "tests/shell/shell_fixture.h"
 
@@ -13,6 +13,7 @@ struct LoadCase {
   std::string file;
   WORD autoClose, autoDecode;
   std::string decIn, decOut, encIn, encOut;
+  WORD longNames = 0;
 };
 // Cases are named by their name alone in test output.
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
@@ -27,6 +28,7 @@ TEST_P(LoadSettingsTest, FillsTheFieldsAndTheFlags) {
   LoadSettings();
   EXPECT_EQ(appState.autoClose, c.autoClose);
   EXPECT_EQ(appState.autoDecode, c.autoDecode);
+  EXPECT_EQ(appState.longNames, c.longNames);
   EXPECT_EQ(std::string(appState.decInputDir), c.decIn);
   EXPECT_EQ(std::string(appState.decOutputDir), c.decOut);
   EXPECT_EQ(std::string(appState.encInputDir), c.encIn);
@@ -44,10 +46,10 @@ std::vector<LoadCase> LoadCases() {
       {"NoFile", false, "", 0, 0, "", "", "", ""},
       {"EmptyFile", true, "", 0, 0, "", "", "", ""},
       {"Everything", true,
-       "[Options]\nautoclose=1\nautodecode=1\n[Directories]\ndinputdir=/di\ndoutputdir=/do/\neinputdir=/ei\n"
-       "eoutputdir=/eo\n",
-       1, 1, "/di", "/do/", "/ei", "/eo"},
-      {"HandEditedTwos", true, "[Options]\nautoclose=2\nautodecode=2\n", 2, 2, "", "", "", ""},
+       "[Options]\nautoclose=1\nautodecode=1\nlongnames=1\n[Directories]\ndinputdir=/di\ndoutputdir=/do/\n"
+       "einputdir=/ei\neoutputdir=/eo\n",
+       1, 1, "/di", "/do/", "/ei", "/eo", 1},
+      {"HandEditedTwos", true, "[Options]\nautoclose=2\nautodecode=2\nlongnames=2\n", 2, 2, "", "", "", "", 2},
       // Held whole; one too long for a path is no setting, never cut.
       {"LongDirectoryHeldWhole", true, "[Directories]\neoutputdir=" + longDir + "\n", 0, 0, "", "", "", longDir},
       {"DirectoryTooLongForAPathIsNoSetting", true,
@@ -69,14 +71,22 @@ TEST_F(SettingsTest, FirstToggleCreatesTheFileWithAnOptionsSection) {
   EXPECT_EQ(appState.autoClose, 0);
   EXPECT_EQ(appState.autoDecode, 1);
   EXPECT_EQ(Settings(), "[Options]\nautoclose=0\nautodecode=1\n");
+  ToggleOption(OPTION_LONGNAMES);
+  EXPECT_EQ(appState.longNames, 1);
+  EXPECT_EQ(Settings(), "[Options]\nautoclose=0\nautodecode=1\nlongnames=1\n");
+  ToggleOption(OPTION_LONGNAMES);
+  EXPECT_EQ(appState.longNames, 0);
+  EXPECT_EQ(Settings(), "[Options]\nautoclose=0\nautodecode=1\nlongnames=0\n");
 }
 
 TEST_F(SettingsTest, ToggleLeavesAHandEditedValueAndWritesNothing) {
-  const std::string file = "[Options]\nautoclose=2\nautodecode=7\n";
+  const std::string file = "[Options]\nautoclose=2\nautodecode=7\nlongnames=3\n";
   WriteSettings(file);
   LoadSettings();
   ToggleOption(OPTION_AUTOCLOSE);
   ToggleOption(OPTION_AUTODECODE);
+  ToggleOption(OPTION_LONGNAMES);
+  EXPECT_EQ(appState.longNames, 3);
   EXPECT_EQ(appState.autoClose, 2);
   EXPECT_EQ(appState.autoDecode, 7);
   EXPECT_EQ(Settings(), file);
