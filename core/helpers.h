@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/appstate.h"
+#include "platform/message.h"
 
 // Splits a path into drive ("C:" or empty), directory (through its last
 // separator), name and extension (from the last '.' after the directory, dot
@@ -51,8 +52,11 @@ void AdvanceProgress();
 // to do (a message to let through, or a step of the bar), that one excluded.
 // Counting that many with CountQuietUnits and then calling AdvanceProgress
 // for the next unit behaves exactly like calling AdvanceProgress for each.
-// Inline: the fast loops ask at every unit at which AdvanceProgress has
-// work to do, every few units where the bar steps often.
+// A pump at which the queue is idle (platform::QueueIdle) has nothing to let
+// through, so the count runs on over up to kQuietPumps of them; the pump
+// behind them asks the queue and the host as every pump does. Inline: the
+// fast loops ask at every unit at which AdvanceProgress has work to do.
+inline constexpr std::uint32_t kQuietPumps = 1000;
 inline std::uint32_t QuietProgressUnits() {
   // A message is let through at the unit that brings the counter to 100.
   std::uint32_t toPump = appState.pumpCounter < 100 ? 99u - appState.pumpCounter : 0u;
@@ -60,12 +64,16 @@ inline std::uint32_t QuietProgressUnits() {
   // In 32-bit arithmetic this is also right when it already does (bytesPerStep
   // 0 at the start of a job): the counter comes back round after 2^32 units.
   std::uint32_t toStep = appState.bytesPerStep - appState.stepCounter - 1u;
+  if (appState.pumpCounter < 100 && toPump < toStep && platform::QueueIdle()) toPump += 100 * kQuietPumps;
   return toPump < toStep ? toPump : toStep;
 }
-// Counts `n` units, at most what QuietProgressUnits gave: only the counters move.
+// Counts `n` units, at most what QuietProgressUnits gave: only the counters
+// move (the pumps passed over had nothing to let through).
 inline void CountQuietUnits(std::uint32_t n) {
   appState.stepCounter += n;
-  appState.pumpCounter = static_cast<WORD>(appState.pumpCounter + n);
+  std::uint32_t pump = appState.pumpCounter + n;
+  if (pump >= 100 && n > 0) pump = (appState.pumpCounter + n % 100) % 100;
+  appState.pumpCounter = static_cast<WORD>(pump);
 }
 
 // The title reads `verb` and `fileName` while a job writes its output.

@@ -97,6 +97,19 @@ bool PollIfDue() {
 
 namespace platform {
 unsigned long long HostPollCount() { return State().pollCount; }
+
+bool QueueIdle() {
+  Tables& s = State();
+  if (!s.posted.empty() || s.quitPending) return false;
+  for (HWND hwnd : s.needPaint) {
+    Window* w = Lookup(hwnd);
+    if (w != nullptr && w->updatePending && w->visible) return false;
+  }
+  Host* host = CurrentHost();
+  if (host == nullptr) return true;
+  std::chrono::microseconds interval = host->PollInterval();
+  return interval.count() > 0 && s.pollCount != 0 && CoarseNow() - s.lastPoll < interval;
+}
 }  // namespace platform
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi) {

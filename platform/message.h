@@ -19,3 +19,13 @@ BOOL TranslateMessage(const MSG* msg);
 // A dispatched WM_PAINT that leaves the update region as it found it
 // validates the region, so a paint message is never given for ever.
 LRESULT DispatchMessage(const MSG* msg);
+
+namespace platform {
+// True when a PeekMessage now would find nothing to give and would not ask
+// the host: no posted message, no end-of-program request, no paint due, and
+// a host (if any) whose poll interval has not yet passed since it was last
+// asked. Only messages and polls change that, never the passing of a few
+// microseconds that a job's loop takes between two such checks; a host that
+// is asked at every PeekMessage (interval 0) is never idle.
+bool QueueIdle();
+}  // namespace platform

@@ -1,6 +1,8 @@
 // The batched progress count of the Base64 streams' fast loops: the units it
 // allows are exactly those at which AdvanceProgress would do nothing but
 // count, and counting them in one sum leaves the same counters.
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "core/helpers.h"
@@ -80,6 +82,57 @@ TEST_F(QuietProgressTest, CountingQuietUnitsInOneSumEqualsCountingThemOneByOne) 
     }
     EXPECT_EQ(appState.progressSteps, 0);
   }
+}
+
+// A host that was asked a moment ago and wants asking only every hour: the
+// pumps of the next units have nothing to let through, and the count runs
+// over them, up to the step or kQuietPumps pumps; a message posted, a paint
+// due or a host asked at every pump keeps it to the next pump.
+TEST_F(QuietProgressTest, RunsOverPumpsThatHaveNothingToLetThrough) {
+  MSG m;
+  host->pollInterval = std::chrono::hours(1);
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  ASSERT_TRUE(platform::QueueIdle());
+  const Counters starts[] = {{0, 0, 0}, {0, 0, 99}, {1000, 0, 42}, {100001, 0, 0}, {250, 3, 17}};
+  for (const Counters& start : starts) {
+    SCOPED_TRACE(testing::Message() << start.bytesPerStep << "/" << start.stepCounter << "/" << start.pumpCounter);
+    appState.bytesPerStep = start.bytesPerStep;
+    appState.stepCounter = start.stepCounter;
+    appState.pumpCounter = start.pumpCounter;
+    std::uint32_t toStep = start.bytesPerStep - start.stepCounter - 1u;
+    std::uint32_t quiet = QuietProgressUnits();
+    EXPECT_EQ(quiet, std::min(toStep, 99u - start.pumpCounter + 100 * kQuietPumps));
+    // The same counters as one AdvanceProgress per unit, with nothing let
+    // through and the bar unmoved.
+    for (std::uint32_t n : {0u, 1u, 99u, 100u, 12345u, quiet}) {
+      if (n > quiet) continue;
+      appState.stepCounter = start.stepCounter;
+      appState.pumpCounter = start.pumpCounter;
+      appState.progressSteps = 0;
+      unsigned long long polls = host->polls;
+      for (std::uint32_t i = 0; i < n; ++i) AdvanceProgress();
+      EXPECT_EQ(host->polls, polls);
+      Counters one{0, appState.stepCounter, appState.pumpCounter};
+      appState.stepCounter = start.stepCounter;
+      appState.pumpCounter = start.pumpCounter;
+      CountQuietUnits(n);
+      EXPECT_EQ(appState.stepCounter, one.stepCounter) << n << " units";
+      EXPECT_EQ(appState.pumpCounter, one.pumpCounter) << n << " units";
+      EXPECT_EQ(appState.progressSteps, 0);
+    }
+  }
+  appState.bytesPerStep = 0;
+  appState.stepCounter = 0;
+  appState.pumpCounter = 10;
+  PostMessage(appState.hMainWnd, WM_USER, 0, 0);
+  EXPECT_EQ(QuietProgressUnits(), 89u) << "a posted message";
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  InvalidateRect(appState.hMainWnd, nullptr, FALSE);
+  EXPECT_EQ(QuietProgressUnits(), 89u) << "a paint due";
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  EXPECT_GT(QuietProgressUnits(), 89u) << "idle again";
+  host->pollInterval = std::chrono::microseconds(0);
+  EXPECT_EQ(QuietProgressUnits(), 89u) << "a host asked at every pump";
 }
 
 }  // namespace
