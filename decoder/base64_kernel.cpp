@@ -4,6 +4,9 @@
 // the spans and of the units allowed).
 #include "decoder/base64_kernel.h"
 
+#include "decoder/base64_blocks.h"
+
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -84,7 +87,32 @@ struct Cursor {
   std::uint32_t buffer = s.bits;
   int count = s.count;
   unsigned singles = 0;  // characters taken one at a time, which move the group's phase
+  const SimdPath path = CurrentSimdPath();
   for (;;) {
+    // Long runs of the alphabet go to the vector loop, which starts with an
+    // empty accumulator: up to three alphabet characters one at a time
+    // bring the pending count to 0 (each adds 6 bits and a byte goes out
+    // at 8), an odd count never gets there. The accumulator then holds the
+    // last four bytes written.
+    if (path != SimdPath::kScalar && left >= 64 && iend - ip >= 64 && oend - op >= 64) {
+      while ((count & 1) == 0 && count != 0 && kTable[*ip] >= 0) {
+        buffer = (buffer << 6) | static_cast<std::uint32_t>(kTable[*ip++]);
+        --left;
+        ++singles;
+        count -= 2;
+        *op++ = static_cast<unsigned char>(buffer >> count);
+      }
+      if (count == 0) {
+        std::size_t taken = DecodeAlphabetBlocks(path, ip, std::min<std::size_t>(left, static_cast<std::size_t>(iend - ip)), op,
+                                                 static_cast<std::size_t>(oend - op));
+        if (taken > 0) {
+          ip += taken;
+          op += taken / 4 * 3;
+          left -= static_cast<std::uint32_t>(taken);
+          buffer = std::uint32_t{op[-4]} << 24 | std::uint32_t{op[-3]} << 16 | std::uint32_t{op[-2]} << 8 | op[-1];
+        }
+      }
+    }
     // Two groups at a time: six bytes, stored with one 8-byte write whose
     // last two bytes the next write covers.
     while (left >= 8 && iend - ip >= 8 && oend - op >= 8) {

@@ -1,6 +1,7 @@
 // The decoder's kernel against the plain per-character rule, at every input
 // length up to 300 and every offset of the input within a 64-byte window,
-// in one call and in calls of every size of span, output and units.
+// in one call and in calls of every size of span, output and units, on
+// each vector path and the scalar one.
 #include <algorithm>
 #include <new>
 #include <random>
@@ -103,13 +104,27 @@ void ExpectModel(const Run& run, const std::string& text) {
   }
 }
 
-TEST(DecodeKernelTest, MatchesThePlainRuleAtEveryLengthAndOffset) {
+using DecodeKernelTest = testing_support::SimdPathTest;
+
+// A line of Base64 longer than any span of the test, with a top-bit
+// character, a dropped byte or a character that ends the body at places
+// that fall inside the vector blocks.
+std::string LongLine(std::mt19937& gen) {
+  std::string line = Base64(testing_support::RandomBytes(240, gen()));
+  for (int k = 0; k < 3; ++k) line[gen() % line.size()] |= static_cast<char>(0x80);
+  line.insert(gen() % line.size(), 1, "\x85=\x01"[gen() % 3]);
+  if (gen() % 2) line.insert(150 + gen() % 100, 1, '*');
+  return line + "\n";
+}
+
+TEST_P(DecodeKernelTest, MatchesThePlainRuleAtEveryLengthAndOffset) {
   std::mt19937 gen(21);
   std::vector<std::string> texts;
   for (int i = 0; i < 16; ++i) texts.push_back(RandomText(gen));
   // Long runs of Base64 too, where the fast loop does the work.
   texts.push_back(Base64(testing_support::RandomBytes(400, 1), 76));
   texts.push_back(Base64(testing_support::RandomBytes(400, 2), 64, "\n"));
+  for (int i = 0; i < 4; ++i) texts.push_back(LongLine(gen));
   for (std::size_t length = 0; length <= 300; ++length) {
     for (const std::string& whole : texts) {
       const std::string text = whole.substr(0, length);
@@ -122,19 +137,24 @@ TEST(DecodeKernelTest, MatchesThePlainRuleAtEveryLengthAndOffset) {
   }
 }
 
-TEST(DecodeKernelTest, MatchesThePlainRuleInCallsOfEverySize) {
+TEST_P(DecodeKernelTest, MatchesThePlainRuleInCallsOfEverySize) {
   std::mt19937 gen(22);
   for (int round = 0; round < 3000; ++round) {
-    const std::string text = RandomText(gen).substr(0, gen() % 301);
-    const std::size_t span = kDecodeLookAhead + gen() % 40;
-    const std::size_t room = 1 + gen() % 12;
-    const auto units = static_cast<std::uint32_t>(1 + gen() % 20);
+    const std::string text = (round % 4 == 3 ? LongLine(gen) + LongLine(gen) : RandomText(gen)).substr(0, gen() % 301);
+    // Every other round with spans, room and units wide enough for the
+    // vector loop to start and be cut short by one of them.
+    const std::size_t wide = round % 2 == 0 ? 1 : 10;
+    const std::size_t span = kDecodeLookAhead + gen() % (40 * wide);
+    const std::size_t room = 1 + gen() % (12 * wide);
+    const auto units = static_cast<std::uint32_t>(1 + gen() % (20 * wide));
     SCOPED_TRACE(testing::Message() << "span " << span << ", room " << room << ", units " << units << ": "
                                     << testing::PrintToString(text));
     ExpectModel(RunKernel(text, gen() % 64, span, room, units), text);
     if (HasFailure()) return;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, DecodeKernelTest, ONDRIX_EACH_SIMD_PATH);
 
 }  // namespace
 }  // namespace decoder_tests

@@ -51,6 +51,21 @@ std::string RandomBytes(std::size_t n, unsigned seed) {
   return s;
 }
 
+void SimdPathTest::SetUp() {
+  if (UseSimdPath(GetParam()) != GetParam()) GTEST_SKIP() << "the processor lacks this path";
+}
+
+void SimdPathTest::TearDown() { UseSimdPath(BestSimdPath()); }
+
+std::string SimdPathName(const ::testing::TestParamInfo<SimdPath>& info) {
+  switch (info.param) {
+    case SimdPath::kScalar: return "Scalar";
+    case SimdPath::kSsse3: return "Ssse3";
+    case SimdPath::kAvx2: return "Avx2";
+  }
+  return "Unknown";
+}
+
 std::string RunCommand(const std::string& command, const std::string& input, int* exitCode) {
   ScratchDir tmp;
   WriteFile(tmp / "in", input);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/simd_path.h"
 #include "platform/hosts/scripted/scripted_host.h"
 #include "platform/testing.h"
 
@@ -33,6 +34,17 @@ bool Exists(const std::string& path);
 std::vector<std::string> ListDir(const std::string& path);
 // Deterministic pseudo-random bytes.
 std::string RandomBytes(std::size_t n, unsigned seed);
+
+// The kernels' tests run once on each path (core/simd_path.h), named by it;
+// a path this processor lacks is skipped.
+class SimdPathTest : public ::testing::TestWithParam<SimdPath> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+std::string SimdPathName(const ::testing::TestParamInfo<SimdPath>& info);
+#define ONDRIX_EACH_SIMD_PATH \
+  ::testing::Values(SimdPath::kScalar, SimdPath::kSsse3, SimdPath::kAvx2), ::testing_support::SimdPathName
 // Runs a shell command with `input` on its standard input; gives its output.
 std::string RunCommand(const std::string& command, const std::string& input, int* exitCode = nullptr);
 

@@ -1,0 +1,14 @@
+// Which vector instructions the Base64 kernels use: the widest this
+// processor has, found once at start-up. The scalar loops are the reference
+// that the vector ones must match byte for byte.
+#pragma once
+
+enum class SimdPath { kScalar, kSsse3, kAvx2 };
+
+// The path the kernels take now.
+SimdPath CurrentSimdPath();
+// The widest path this processor can run.
+SimdPath BestSimdPath();
+// Makes the kernels take `path` (tests run every path this way); a path the
+// processor cannot run gives way to the best it can. Gives the path taken.
+SimdPath UseSimdPath(SimdPath path);
