@@ -3,6 +3,8 @@
 // where a line starts.
 #include "encoder/base64_kernel.h"
 
+#include "encoder/base64_lines.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -68,6 +70,7 @@ EncodeKernelResult EncodeBase64Groups(EncodeKernelState& state, const unsigned c
   std::size_t groups = std::min(length < 2 ? 0 : (length - 2) / 3, most / 3);
   std::size_t outLeft = room;
   std::size_t column = state.column;
+  const SimdPath path = CurrentSimdPath();
   auto putLineEnd = [&] {
     if (crLf) *op++ = '\r';
     *op++ = '\n';
@@ -76,7 +79,11 @@ EncodeKernelResult EncodeBase64Groups(EncodeKernelState& state, const unsigned c
   for (;;) {
     if (column == 0) {
       std::size_t lines = std::min(groups / kLineGroups, outLeft / (kLineLength + lineEnd));
-      for (std::size_t l = 0; l < lines; ++l) {
+      const std::size_t vector = EncodeWholeLines(path, ip, lines, op, crLf);
+      ip += vector * kLineGroups * 3;
+      op += vector * (kLineLength + lineEnd);
+      outLeft -= vector * (kLineLength + lineEnd);
+      for (std::size_t l = vector; l < lines; ++l) {
         PutGroups(ip, op, kLineGroups);
         outLeft -= kLineLength;
         putLineEnd();

@@ -1,6 +1,7 @@
 // The whole-group kernel against a plain encoder of groups and lines, at
 // every input length up to 300, every offset of the input within a 64-byte
-// window, every column a line can be at, and outputs too short for the input.
+// window, every column a line can be at, and outputs too short for the input,
+// on each vector path and the scalar one.
 #include <gtest/gtest.h>
 
 #include <new>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "encoder/base64_kernel.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -71,7 +73,9 @@ void Check(const std::vector<unsigned char>& in, std::size_t offset, std::size_t
   ASSERT_EQ(state.bits, p.bits);
 }
 
-TEST(EncodeKernelTest, MatchesPlainGroupsAtEveryLengthAndOffset) {
+using EncodeKernelTest = testing_support::SimdPathTest;
+
+TEST_P(EncodeKernelTest, MatchesPlainGroupsAtEveryLengthAndOffset) {
   std::mt19937 gen(3);
   for (std::size_t length = 0; length <= 300; ++length) {
     std::vector<unsigned char> in(length);
@@ -86,7 +90,7 @@ TEST(EncodeKernelTest, MatchesPlainGroupsAtEveryLengthAndOffset) {
 
 // A limit on the bytes taken anywhere inside a group, with the rest of the
 // span behind it.
-TEST(EncodeKernelTest, TakesNoMoreThanItIsAllowed) {
+TEST_P(EncodeKernelTest, TakesNoMoreThanItIsAllowed) {
   std::mt19937 gen(5);
   std::vector<unsigned char> in(300);
   for (auto& b : in) b = static_cast<unsigned char>(gen());
@@ -97,7 +101,7 @@ TEST(EncodeKernelTest, TakesNoMoreThanItIsAllowed) {
 }
 
 // Outputs that end anywhere inside a group or a line end.
-TEST(EncodeKernelTest, StopsAtTheLastGroupTheOutputTakesWhole) {
+TEST_P(EncodeKernelTest, StopsAtTheLastGroupTheOutputTakesWhole) {
   std::mt19937 gen(4);
   std::vector<unsigned char> in(200);
   for (auto& b : in) b = static_cast<unsigned char>(gen());
@@ -108,5 +112,7 @@ TEST(EncodeKernelTest, StopsAtTheLastGroupTheOutputTakesWhole) {
       Check(in, room % 64, room, column, false);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, EncodeKernelTest, ONDRIX_EACH_SIMD_PATH);
 
 }  // namespace

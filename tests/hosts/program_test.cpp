@@ -185,8 +185,9 @@ class ProgramTest : public QObject {
     VirtualDisplay display;
     QVERIFY(!display.name().isEmpty());
     QTemporaryDir home;
-    // Large enough that the job still runs a moment after its output opens.
-    QByteArray attachment = RandomBytes(96 << 20);
+    // Large enough that the job still runs a moment after its output opens:
+    // the decoder takes a few hundredths of a second for 100 MB.
+    QByteArray attachment = RandomBytes(192 << 20);
     WriteMail(home.filePath("big.txt"), "big.bin", attachment);
     QProcess program;
     Prepare(&program, home, display.name());
@@ -196,9 +197,9 @@ class ProgramTest : public QObject {
     QElapsedTimer clock;
     clock.start();
     auto writing = [&] { return WriteInProgress(home.path(), program.processId()); };
-    while (!writing() && program.state() == QProcess::Running && clock.elapsed() < 60000) QThread::msleep(20);
+    while (!writing() && program.state() == QProcess::Running && clock.elapsed() < 60000) QThread::msleep(1);
     QVERIFY2(writing(), "the job never started writing");
-    QThread::msleep(50);  // a few steps of the bar
+    QThread::msleep(15);  // a few steps of the bar
     // The job is held while the picture is taken: a fast machine would
     // otherwise finish it first. The X server keeps what the window showed.
     pid_t pid = static_cast<pid_t>(program.processId());
