@@ -34,6 +34,21 @@ bool NextUnitHasWork(const platform::ScriptedHost& host) {
   return host.polls != polls || stepped;
 }
 
+// `n` units from the counters of `start`, counted one AdvanceProgress at a
+// time and then in one CountQuietUnits: the same counters, the bar unmoved.
+void ExpectOneSumCountsLikeSingleUnits(const Counters& start, std::uint32_t n) {
+  appState.stepCounter = start.stepCounter;
+  appState.pumpCounter = start.pumpCounter;
+  for (std::uint32_t i = 0; i < n; ++i) AdvanceProgress();
+  Counters one{0, appState.stepCounter, appState.pumpCounter};
+  appState.stepCounter = start.stepCounter;
+  appState.pumpCounter = start.pumpCounter;
+  CountQuietUnits(n);
+  EXPECT_EQ(appState.stepCounter, one.stepCounter) << n << " units";
+  EXPECT_EQ(appState.pumpCounter, one.pumpCounter) << n << " units";
+  EXPECT_EQ(appState.progressSteps, 0);
+}
+
 TEST_F(QuietProgressTest, AllowsTheUnitsBeforeTheNextPumpOrStepAndNoMore) {
   const std::uint32_t kMax = UINT32_MAX;
   // bytesPerStep and the counter: steps near and far, 0 (no step within a
@@ -68,19 +83,9 @@ TEST_F(QuietProgressTest, CountingQuietUnitsInOneSumEqualsCountingThemOneByOne) 
     appState.bytesPerStep = start.bytesPerStep;
     appState.stepCounter = start.stepCounter;
     appState.pumpCounter = start.pumpCounter;
+    appState.progressSteps = 0;
     std::uint32_t quiet = QuietProgressUnits();
-    for (std::uint32_t n = 0; n <= quiet; ++n) {
-      appState.stepCounter = start.stepCounter;
-      appState.pumpCounter = start.pumpCounter;
-      for (std::uint32_t i = 0; i < n; ++i) AdvanceProgress();
-      Counters one{0, appState.stepCounter, appState.pumpCounter};
-      appState.stepCounter = start.stepCounter;
-      appState.pumpCounter = start.pumpCounter;
-      CountQuietUnits(n);
-      EXPECT_EQ(appState.stepCounter, one.stepCounter) << n << " units";
-      EXPECT_EQ(appState.pumpCounter, one.pumpCounter) << n << " units";
-    }
-    EXPECT_EQ(appState.progressSteps, 0);
+    for (std::uint32_t n = 0; n <= quiet; ++n) ExpectOneSumCountsLikeSingleUnits(start, n);
   }
 }
 
@@ -106,19 +111,10 @@ TEST_F(QuietProgressTest, RunsOverPumpsThatHaveNothingToLetThrough) {
     // through and the bar unmoved.
     for (std::uint32_t n : {0u, 1u, 99u, 100u, 12345u, quiet}) {
       if (n > quiet) continue;
-      appState.stepCounter = start.stepCounter;
-      appState.pumpCounter = start.pumpCounter;
       appState.progressSteps = 0;
       unsigned long long polls = host->polls;
-      for (std::uint32_t i = 0; i < n; ++i) AdvanceProgress();
+      ExpectOneSumCountsLikeSingleUnits(start, n);
       EXPECT_EQ(host->polls, polls);
-      Counters one{0, appState.stepCounter, appState.pumpCounter};
-      appState.stepCounter = start.stepCounter;
-      appState.pumpCounter = start.pumpCounter;
-      CountQuietUnits(n);
-      EXPECT_EQ(appState.stepCounter, one.stepCounter) << n << " units";
-      EXPECT_EQ(appState.pumpCounter, one.pumpCounter) << n << " units";
-      EXPECT_EQ(appState.progressSteps, 0);
     }
   }
   appState.bytesPerStep = 0;
