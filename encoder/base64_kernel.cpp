@@ -1,6 +1,7 @@
 // Whole groups of three bytes as four Base64 characters each, two groups per
 // 8-byte load through a table of character pairs, whole lines at a time
-// where a line starts.
+// where a line starts (by the vector loop, encoder/base64_lines.h, where the
+// processor has one).
 #include "encoder/base64_kernel.h"
 
 #include "encoder/base64_lines.h"
