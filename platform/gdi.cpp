@@ -1,6 +1,8 @@
 // Painting on a window's raster: the few drawing calls the application uses.
 #include "platform/gdi.h"
 
+#include <algorithm>
+
 #include "platform/host.h"
 #include "platform/internal/state.h"
 
@@ -50,9 +52,14 @@ void Fill(Window* w, RECT r, COLORREF colour) {
   if (r.top < clip.top) r.top = clip.top;
   if (r.right > clip.right) r.right = clip.right;
   if (r.bottom > clip.bottom) r.bottom = clip.bottom;
-  for (LONG y = r.top; y < r.bottom; ++y)
-    for (LONG x = r.left; x < r.right; ++x)
-      w->raster[static_cast<std::size_t>(y) * w->clientWidth + x] = colour;
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  // A job repaints the whole bar at every step: the rows are filled through
+  // a local pointer, since a store through the raster could otherwise be an
+  // int of the window record and force a reload of its fields per pixel.
+  COLORREF* row = w->raster.data() + static_cast<std::size_t>(r.top) * w->clientWidth + r.left;
+  const std::size_t width = static_cast<std::size_t>(r.right - r.left);
+  const std::size_t stride = static_cast<std::size_t>(w->clientWidth);
+  for (LONG y = r.top; y < r.bottom; ++y, row += stride) std::fill_n(row, width, colour);
 }
 
 }  // namespace
