@@ -62,6 +62,7 @@ struct SafeWrite {
   std::string tempPath;   // the named temporary file; empty while unnamed
   SafeWritePolicy policy{};
   int pendingSlot = -1;   // where the signal handler finds tempPath
+  bool targetWasFree = false;  // nothing stood at the final name when the write opened
 };
 
 enum class SafeWriteOpenResult {
