@@ -73,6 +73,17 @@ platform::Stream* MemoryStream(const std::string& bytes, std::size_t capacity, b
   return s;
 }
 
+// A read stream starts over on `bytes` again. A look-ahead at its end has
+// kept the last few bytes at the buffer's start, as any refill does; they
+// are put back.
+void Rewind(platform::Stream* s, const std::string& bytes) {
+  std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 16), s->buffer);
+  s->pos = s->buffer;
+  s->limit = s->buffer + bytes.size();
+  s->failed = s->atEnd = false;
+  s->bufferOffset = 0;
+}
+
 void Rewind(platform::Stream* s, std::size_t size) {
   s->pos = s->buffer;
   if (!s->writing) s->limit = s->buffer + size;
@@ -121,7 +132,7 @@ void BM_EncodeBody(benchmark::State& state) {
   appState.encodeIn = MemoryStream(input, 0, false, false);
   appState.encodeOut = MemoryStream("", input.size() / 54 * 74 + 256, true, true);
   for (auto _ : state) {
-    Rewind(appState.encodeIn, input.size());
+    Rewind(appState.encodeIn, input);
     Rewind(appState.encodeOut, 0);
     appState.stepCounter = 0;
     appState.progressSteps = 0;
@@ -144,7 +155,7 @@ void BM_DecodeBody(benchmark::State& state) {
   appState.decodeIn = MemoryStream(input, 0, false, false);
   appState.decodeOut = MemoryStream("", plain.size() + 16, true, false);
   for (auto _ : state) {
-    Rewind(appState.decodeIn, input.size());
+    Rewind(appState.decodeIn, input);
     Rewind(appState.decodeOut, 0);
     appState.stepCounter = 0;
     appState.progressSteps = 0;

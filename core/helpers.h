@@ -51,9 +51,22 @@ void AdvanceProgress();
 // to do (a message to let through, or a step of the bar), that one excluded.
 // Counting that many with CountQuietUnits and then calling AdvanceProgress
 // for the next unit behaves exactly like calling AdvanceProgress for each.
-std::uint32_t QuietProgressUnits();
+// Inline: the fast loops ask at every unit at which AdvanceProgress has
+// work to do, every few units where the bar steps often.
+inline std::uint32_t QuietProgressUnits() {
+  // A message is let through at the unit that brings the counter to 100.
+  std::uint32_t toPump = appState.pumpCounter < 100 ? 99u - appState.pumpCounter : 0u;
+  // The bar steps at the unit after which the counter equals bytesPerStep.
+  // In 32-bit arithmetic this is also right when it already does (bytesPerStep
+  // 0 at the start of a job): the counter comes back round after 2^32 units.
+  std::uint32_t toStep = appState.bytesPerStep - appState.stepCounter - 1u;
+  return toPump < toStep ? toPump : toStep;
+}
 // Counts `n` units, at most what QuietProgressUnits gave: only the counters move.
-void CountQuietUnits(std::uint32_t n);
+inline void CountQuietUnits(std::uint32_t n) {
+  appState.stepCounter += n;
+  appState.pumpCounter = static_cast<WORD>(appState.pumpCounter + n);
+}
 
 // The title reads `verb` and `fileName` while a job writes its output.
 void SetJobTitle(const char* verb, const char* fileName);

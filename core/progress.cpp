@@ -27,18 +27,3 @@ void AdvanceProgress() {
     appState.stepCounter = 0;
   }
 }
-
-std::uint32_t QuietProgressUnits() {
-  // A message is let through at the unit that brings the counter to 100.
-  std::uint32_t toPump = appState.pumpCounter < 100 ? 99u - appState.pumpCounter : 0u;
-  // The bar steps at the unit after which the counter equals bytesPerStep.
-  // In 32-bit arithmetic this is also right when it already does (bytesPerStep
-  // 0 at the start of a job): the counter comes back round after 2^32 units.
-  std::uint32_t toStep = appState.bytesPerStep - appState.stepCounter - 1u;
-  return toPump < toStep ? toPump : toStep;
-}
-
-void CountQuietUnits(std::uint32_t n) {
-  appState.stepCounter += n;
-  appState.pumpCounter = static_cast<WORD>(appState.pumpCounter + n);
-}

@@ -13,15 +13,10 @@ bool TakeDecodeInput(const char* path);
 // `currentFile` on its first call, then decodes one part.
 void StartDecodePart();
 
-// The next significant byte of `decodeIn`, or -1 at its end or on a read
-// error (`inputDone` set). Control bytes and DEL, with or without the top bit,
-// are dropped.
-int NextEncodedChar();
-// Appends `count` bits of `value` to the output's bit stream; every complete
-// byte goes to `decodeOut`.
-void PutBits(unsigned value, int count);
-// Decodes one Base64 body from `decodeIn` into `decodeOut`, up to the first
-// character outside the alphabet (`partEnded`) or the end of the input
+// Decodes one Base64 body from `decodeIn`, positioned at the start of a
+// line, into `decodeOut`: up to the first character outside the alphabet,
+// the end of the line on which a pad completed a group, or a line that
+// begins with "From " (`partEnded`); or to the end of the input
 // (`inputDone`).
 void DecodeBase64Body();
 

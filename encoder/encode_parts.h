@@ -15,3 +15,12 @@ std::string MimeHeaderLines(const char* fileName, const char* ext);
 // `outputPath` becomes the path chosen; on Cancel it is left as it was.
 // False when the dialog's filter list cannot be loaded.
 bool AskEncodeOutput(const char* name, std::string& outputPath);
+
+// The routines of the Base64 body (EncodeBase64Body runs them where they
+// decide something). The bit reader over the encode input: `want` bits (1 to
+// 8); `got` tells how many came from the input.
+unsigned ReadBits(int want, int* got);
+// Writes one character and ends the line after the 72nd.
+void PutEncodedChar(int c);
+// Writes '=' until the line's column is a multiple of 4.
+void PadEncodedGroup();

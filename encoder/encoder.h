@@ -11,10 +11,3 @@ bool EncodeFile(const char* path);
 // of 72 characters, pad characters, and one final line break.
 void EncodeBase64Body();
 
-// The bit reader over the encode input: `want` bits (1 to 8); `got` tells how
-// many came from the input.
-unsigned ReadBits(int want, int* got);
-// Writes one character and ends the line after the 72nd.
-void PutEncodedChar(int c);
-// Writes '=' until the line's column is a multiple of 4.
-void PadEncodedGroup();

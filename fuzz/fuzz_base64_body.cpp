@@ -1,6 +1,7 @@
 // The Base64 body decoder against a plain model of it: one significant byte
-// at a time, the 128-entry reverse table, the bit writer, and one unit of
-// progress per character through the shell's own AdvanceProgress. The fast
+// at a time with the line rules that end a body, the 128-entry reverse
+// table, the bit writer, and one unit of progress per character through the
+// shell's own AdvanceProgress. The fast
 // decoder must give the same bytes, the same end (partEnded or inputDone, at
 // the same read position), the same accumulator and the same progress, for
 // any input and any state the accumulator and the counters start from.
@@ -59,10 +60,31 @@ Outcome Model(const std::string& body, const Start& start, platform::ScriptedHos
   for (short& v : table) v = -2;
   for (int k = 0; k < 64; ++k) table[static_cast<unsigned char>(kAlphabet[k])] = static_cast<short>(k);
   table[static_cast<unsigned char>('=')] = -1;
+  // The body's line rules: a line end behind the line on which a pad
+  // completed a group ends the body, and so does a line that begins with
+  // "From " (before it); both set partEnded with the read.
+  constexpr int kLineEnds = -2;
   std::size_t at = 0;
+  bool lineStart = true, padClosed = false;
   auto next = [&]() -> int {
-    while (at < body.size()) {
+    for (;;) {
+      if (lineStart && body.compare(at, 5, "From ") == 0) {
+        appState.partEnded = 1;
+        return kLineEnds;
+      }
+      lineStart = false;
+      if (at == body.size()) break;
       int c = static_cast<unsigned char>(body[at++]);
+      if (c == '\r' && at < body.size() && body[at] == '\n') continue;
+      if (c == '\r' || c == '\n') {
+        if (!padClosed) {
+          lineStart = true;
+          continue;
+        }
+        if (at == body.size()) break;
+        appState.partEnded = 1;
+        return kLineEnds;
+      }
       if (((c + 1) & 0x7F) > 32) return c;
     }
     appState.inputDone = 1;
@@ -83,6 +105,7 @@ Outcome Model(const std::string& body, const Start& start, platform::ScriptedHos
     }
   };
   appState.pumpCounter = 0;
+  int phase = 0;  // significant characters of the current group
   int c = next();
   while (c >= 0) {
     short v = table[c & 0x7F];
@@ -90,7 +113,9 @@ Outcome Model(const std::string& body, const Start& start, platform::ScriptedHos
       appState.partEnded = 1;
       break;
     }
+    phase = (phase + 1) % 4;
     if (v >= 0) putBits(static_cast<unsigned>(v));
+    else if (phase == 0) padClosed = true;
     c = next();
     AdvanceProgress();
   }

@@ -98,6 +98,17 @@ std::size_t StreamReadLine(Stream* s, char* buffer, std::size_t max);
 // Bytes before the next read; may be 0 while more remain in the file.
 inline std::size_t StreamBuffered(const Stream* s) { return static_cast<std::size_t>(s->limit - s->pos); }
 
+// Reading: at least `n` bytes buffered before the next read, unless the file
+// ends (or a read fails) first; gives the count buffered. The read position
+// stays: a refill keeps the unread bytes and reads more behind them.
+inline std::size_t StreamLookAhead(Stream* s, std::size_t n) {
+  while (StreamBuffered(s) < n) {
+    if (StreamRefill(s) == kEndOfStream) break;
+    --s->pos;
+  }
+  return StreamBuffered(s);
+}
+
 std::int64_t StreamTell(const Stream* s);
 bool StreamSeek(Stream* s, std::int64_t position);
 inline bool StreamFailed(const Stream* s) { return s->failed; }

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "core/bar.h"
+#include "decoder/base64_body.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
 #include "tests/decoder/decoder_test_support.h"
@@ -20,7 +21,7 @@ LRESULT CountingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 class DecodeBodyTest : public DecodeTest {
- protected:
+ public:
   // A window with `n` messages waiting: each message that the body lets
   // through is counted in `dispatched`.
   void QueueMessages(int n) {
@@ -72,6 +73,22 @@ struct BodyCase {
   std::string rest;
 };
 
+// Each body decoded on its own: its bytes, how it ended, and what it left
+// of the input.
+template <std::size_t N>
+void ExpectCases(DecodeBodyTest& t, const BodyCase (&cases)[N]) {
+  for (const BodyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    appState.partEnded = appState.inputDone = 0;
+    EXPECT_EQ(t.Decode(c.input), c.output);
+    EXPECT_EQ(appState.partEnded, c.partEnded ? 1 : 0);
+    EXPECT_EQ(appState.inputDone, c.partEnded ? 0 : 1);
+    EXPECT_EQ(t.Rest(), c.rest);
+    platform::StreamClose(appState.decodeIn);
+    appState.decodeIn = nullptr;
+  }
+}
+
 TEST_F(DecodeBodyTest, DecodesAndEndsAsTheAlphabetSays) {
   const BodyCase cases[] = {
       {"three bytes", "QUJD", "ABC", false, ""},
@@ -95,16 +112,49 @@ TEST_F(DecodeBodyTest, DecodesAndEndsAsTheAlphabetSays) {
       {"first character a hyphen", "--boundary", "", true, "-boundary"},
       {"first character a space", " QUJD", "", true, "QUJD"},
   };
-  for (const BodyCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    appState.partEnded = appState.inputDone = 0;
-    EXPECT_EQ(Decode(c.input), c.output);
-    EXPECT_EQ(appState.partEnded, c.partEnded ? 1 : 0);
-    EXPECT_EQ(appState.inputDone, c.partEnded ? 0 : 1);
-    EXPECT_EQ(Rest(), c.rest);
-    platform::StreamClose(appState.decodeIn);
-    appState.decodeIn = nullptr;
-  }
+  ExpectCases(*this, cases);
+}
+
+// Where a body ends besides a character outside the alphabet: behind the
+// line on which a pad completed a group of four significant characters, and
+// before a line that begins with "From ". Text behind a body is never
+// decoded into it.
+TEST_F(DecodeBodyTest, EndsBehindTheLineOfACompletingPadAndBeforeAFromLine) {
+  const BodyCase cases[] = {
+      // A pad that completes a group: the rest of its line is read, and the
+      // read position is left behind its line end, whichever kind it is.
+      {"two pads, then a line", "QQ==\r\nQUJD", "A", true, "QUJD"},
+      {"one pad, LF", "QUI=\nQUJD", "AB", true, "QUJD"},
+      {"a CR alone ends the line", "QQ==\rQUJD", "A", true, "QUJD"},
+      {"two CRs: the first ends the line", "QQ==\r\rQUJD", "A", true, "\rQUJD"},
+      {"the rest of the line is read", "QQ==QQ==\r\nQUJD", std::string("\x41\x04\x10", 3), true, "QUJD"},
+      {"bytes dropped before the line end", "QQ==\t\x7f\r\nQUJD", "A", true, "QUJD"},
+      {"a space behind the pad ends at the space", "QQ==  \r\nQUJD", "A", true, " \r\nQUJD"},
+      {"the group's pads on two lines", "QQ=\r\n=\r\nQUJD", "A", true, "QUJD"},
+      {"a top-bit pad", "QQ=\xBD\r\nQUJD", "A", true, "QUJD"},
+      {"an empty line behind the pad's line", "QQ==\r\n\r\n", "A", true, "\r\n"},
+      // At the end of the input the body ends with the input, as a body the
+      // encoder wrote always has.
+      {"pads at the end of the input", "QQ==", "A", false, ""},
+      {"pads and a line end at the end of the input", "QQ==\r\n", "A", false, ""},
+      {"pads and a CR at the end of the input", "QUI=\r", "AB", false, ""},
+      // A pad that completes no group ends nothing.
+      {"a pad inside a group", "Q=UJD\r\nQUJD", "ABCABC", false, ""},
+      {"a group completed by a letter after a pad", "QU=J\r\nD", "ABC", false, ""},
+      // A line that begins with "From ": nothing of it is decoded, and the
+      // read position is left at its 'F'.
+      {"a From line after CR LF", "QUJD\r\nFrom x\r\nQUJD", "ABC", true, "From x\r\nQUJD"},
+      {"a From line after LF", "QUJD\nFrom x", "ABC", true, "From x"},
+      {"a From line after a CR alone", "QUJD\rFrom x", "ABC", true, "From x"},
+      {"a From line after an empty line", "QUJD\r\n\r\nFrom x", "ABC", true, "From x"},
+      {"a From line first", "From x\r\nQUJD", "", true, "From x\r\nQUJD"},
+      {"a From line after blank lines first", "\r\n\nFrom x", "", true, "From x"},
+      {"From without its blank is Base64", "QUJD\r\nFrom", "ABC\x16\xba&", false, ""},
+      {"From inside a word is Base64", "QUJD\r\nFromage", "ABC\x16\xba&j\x07", false, ""},
+      {"a line that begins with F", "QUJD\r\nFQUJD", "ABC\x15\x05\t", false, ""},
+      {"From not at a line's start", "QUJD\tFrom x", "ABC\x16\xba&", true, "x"},
+  };
+  ExpectCases(*this, cases);
 }
 
 TEST_F(DecodeBodyTest, EndOfInputLeavesPartEndedAsItWas) {

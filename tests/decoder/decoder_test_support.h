@@ -69,8 +69,33 @@ class DecodeTest : public testing_support::AppTest {
   std::unique_ptr<testing_support::ScratchDir> inputs;
 };
 
+// The decoder's classes of bytes, written out from the rule rather than
+// taken from its table: control characters and DEL (with or without the top
+// bit) are dropped, the alphabet and '=' (likewise) belong to a body, every
+// other byte ends it.
+bool Dropped(unsigned char c);
+int ValueOf(unsigned char c);  // the 6-bit value, or -1
+bool EndsBody(unsigned char c);
+
+// One body by the per-character rule, from `start` (the start of a line,
+// where only dropped bytes stand before its first character): for each unit
+// the input position after its read, the bytes the body decodes to, how it
+// ended and the read position there. A line end ends the body behind the
+// line on which a pad completed a group; a line that begins with "From "
+// ends it before that line; either sets partEnded with the read, before its
+// unit is counted.
+struct ModelBody {
+  std::vector<std::int64_t> units;
+  std::string output;
+  enum End { kInput, kCharacter, kLine } end = kInput;
+  std::size_t stop = 0;
+};
+ModelBody DecodeByRule(const std::string& in, std::size_t start);
+
 // The body stream's loop written plainly, one call of each routine per
-// character, with its own table: the model the decoder's loop must match.
+// character, with its own table and its own reading of the line rules (a
+// line on which a pad completed a group ends the body, and so does a line
+// that begins with "From "): the model the decoder's loop must match.
 void ReferenceBody();
 
 }  // namespace decoder_tests

@@ -22,97 +22,36 @@ struct PollState {
   std::int64_t inputRead;  // bytes of the input read so far
   std::uint32_t stepCounter;
   int progressSteps, inputDone, partEnded;
-  std::uint32_t bitBuffer;
-  int bitCount;
   bool operator==(const PollState&) const = default;
 };
 
 void PrintTo(const PollState& s, std::ostream* os) {
   *os << "{read " << s.inputRead << ", stepCounter " << s.stepCounter << ", bar " << s.progressSteps
-      << ", inputDone " << s.inputDone << ", partEnded " << s.partEnded << ", bits " << s.bitBuffer << "/"
-      << s.bitCount << "}";
+      << ", inputDone " << s.inputDone << ", partEnded " << s.partEnded << "}";
 }
 
 PollState Now() {
   return {platform::StreamTell(appState.decodeIn), appState.stepCounter, appState.progressSteps, appState.inputDone,
-          appState.partEnded, appState.bitBuffer, appState.bitCount};
-}
-
-// The decoder's classes of bytes, written out from the rule rather than
-// taken from its table: control characters and DEL (with or without the top
-// bit) are dropped, the alphabet and '=' (likewise) belong to a body, every
-// other byte ends it.
-bool Dropped(unsigned char c) { return ((c + 1) & 0x7F) <= 32; }
-int ValueOf(unsigned char c) {
-  std::size_t k = kAlphabet.find(static_cast<char>(c & 0x7F));
-  return k == std::string::npos ? -1 : static_cast<int>(k);
-}
-bool EndsBody(unsigned char c) { return !Dropped(c) && ValueOf(c) < 0 && (c & 0x7F) != '='; }
-
-// One body by the per-character rule, from `start` (where only dropped bytes
-// stand before its first character): for each unit the input position after
-// its read and the accumulator before it (when the body has put bits in it
-// yet), the bytes the body decodes to, and how it ended.
-struct ModelUnit {
-  std::int64_t inputRead;
-  bool ownBits;
-  std::uint32_t bits;
-  int count;
-};
-struct ModelBody {
-  std::vector<ModelUnit> units;
-  std::string output;
-  bool partEnded = false;
-};
-
-ModelBody DecodeByRule(const std::string& in, std::size_t start) {
-  ModelBody body;
-  std::size_t pos = start;
-  auto next = [&]() -> int {  // the next significant byte, or -1 at the end
-    while (pos < in.size() && Dropped(static_cast<unsigned char>(in[pos]))) ++pos;
-    return pos < in.size() ? static_cast<unsigned char>(in[pos++]) : -1;
-  };
-  std::uint32_t bits = 0;
-  int count = 0;
-  bool ownBits = false;
-  int c = next();
-  if (c < 0) return body;
-  for (;;) {
-    if (EndsBody(static_cast<unsigned char>(c))) {
-      body.partEnded = true;
-      return body;
-    }
-    if (int v = ValueOf(static_cast<unsigned char>(c)); v >= 0) {
-      bits = (bits << 6) | static_cast<std::uint32_t>(v);
-      if ((count += 6) >= 8) body.output += static_cast<char>((bits >> (count -= 8)) & 0xFF);
-      ownBits = true;
-    }
-    c = next();
-    body.units.push_back({static_cast<std::int64_t>(pos), ownBits, bits, count});
-    if (c < 0) return body;
-  }
+          appState.partEnded};
 }
 
 // The polls of a whole decode job by the rule: each body counts its units
 // from 0 for the messages, the bar's counter runs on across the input, and
-// the bar is full after each body; a body that has put no bits in the
-// accumulator yet shows what the one before it left there.
+// the bar is full after each body.
 std::vector<PollState> ModelPolls(const std::string& mail, const std::vector<ModelBody>& bodies) {
   const std::uint32_t perStep = static_cast<std::uint32_t>(mail.size() / kBarDivisor);
   std::vector<PollState> polls;
   std::uint32_t step = 0;
   int bar = 0, partEnded = 0;
-  std::uint32_t carriedBits = appState.bitBuffer;
-  int carriedCount = appState.bitCount;
   for (const ModelBody& body : bodies) {
     int pump = 0;
     for (std::size_t i = 0; i < body.units.size(); ++i) {
-      const ModelUnit& unit = body.units[i];
       ++step;
       if (++pump >= 100) {
-        bool atEnd = !body.partEnded && i + 1 == body.units.size();
-        polls.push_back({unit.inputRead, step, bar, atEnd ? 1 : 0, partEnded, unit.ownBits ? unit.bits : carriedBits,
-                         unit.ownBits ? unit.count : carriedCount});
+        bool last = i + 1 == body.units.size();
+        bool atEnd = last && body.end == ModelBody::kInput;
+        bool lineEnd = last && body.end == ModelBody::kLine;
+        polls.push_back({body.units[i], step, bar, atEnd ? 1 : 0, lineEnd ? 1 : partEnded});
         pump = 0;
       }
       if (step == perStep) {
@@ -120,11 +59,7 @@ std::vector<PollState> ModelPolls(const std::string& mail, const std::vector<Mod
         step = 0;
       }
     }
-    if (body.partEnded) partEnded = 1;
-    if (!body.units.empty() && body.units.back().ownBits) {
-      carriedBits = body.units.back().bits;
-      carriedCount = body.units.back().count;
-    }
+    if (body.end != ModelBody::kInput) partEnded = 1;
     bar = kBarSteps;
   }
   return polls;
@@ -134,8 +69,11 @@ std::vector<PollState> ModelPolls(const std::string& mail, const std::vector<Mod
 // of every kind, dropped bytes and pads inside lines, characters with the
 // top bit set, and now and then a character that ends the body early. Its
 // first character is always an alphabet character, so that the driver finds
-// it where the header block ends.
-std::string RandomBody(std::mt19937& gen, std::size_t bytes) {
+// it where the header block ends. A pad inside a line that completes a group
+// and a character that ends the body early leave the rest of the body to the
+// driver's search, where a Base64 line may well pass for a signature; a
+// job's bodies go without both (`endsInside` false).
+std::string RandomBody(std::mt19937& gen, std::size_t bytes, bool endsInside = true) {
   static const std::size_t kLines[] = {0, 4, 57, 64, 72, 76, 1000};
   static const char* kLineEnds[] = {"\r\n", "\n", "\r", "\r\n\r\n"};
   static const unsigned char kDropped[] = {0x00, 0x09, 0x0C, 0x1A, 0x7F, 0x85, 0x9F, 0xFF};
@@ -146,11 +84,16 @@ std::string RandomBody(std::mt19937& gen, std::size_t bytes) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (i > 0 && shape == 1 && gen() % 50 == 0) body += static_cast<char>(kDropped[gen() % 8]);
-    if (i > 0 && shape == 2 && gen() % 80 == 0) body += '=';
+    if (i > 0 && shape == 2 && endsInside && gen() % 80 == 0) body += '=';
     if (shape == 3 && gen() % 3 == 0 && c != '\r' && c != '\n') c = static_cast<char>(c | 0x80);
     body += c;
   }
-  if (shape == 4 && body.size() > 10) body.insert(1 + gen() % (body.size() - 1), 1, static_cast<char>(kEnders[gen() % 5]));
+  if (shape == 4 && endsInside && body.size() > 10) body.insert(1 + gen() % (body.size() - 1), 1, static_cast<char>(kEnders[gen() % 5]));
+  // A line that begins with "From " where a line begins (or just 'F' there).
+  if (shape == 5 && endsInside) {
+    std::size_t at = body.find('\n', gen() % body.size());
+    if (at != std::string::npos) body.insert(at + 1, gen() % 2 ? "From x\r\n" : "F");
+  }
   if (body.empty() || ValueOf(static_cast<unsigned char>(body[0])) < 0 || (body[0] & 0x80)) body.insert(0, "QUJD");
   return body;
 }
@@ -184,9 +127,16 @@ TEST_F(DecodeFastPathTest, JobPollsBarStepsAndFilesFollowThePerCharacterRule) {
   std::mt19937 gen(5);
   const std::size_t sizes[] = {0, 1, 2, 3, 40, 53, 54, 55, 75, 100, 300, 1000, 5000, 20000, 70000};
   // First the bodies whose last unit is a message's: the read that meets the
-  // end (inputDone already set), and the character that ends the part.
-  const std::string directed[] = {std::string(200, 'A'), std::string(100, 'Q') + "\r\n" + std::string(100, 'Q'),
-                                  std::string(300, 'A') + "-"};
+  // end (inputDone already set), the character that ends the part, the line
+  // end behind a completing pad (LF, CR LF or a CR alone) and a "From "
+  // line (partEnded already set), each with text behind it that is no part.
+  const std::string directed[] = {std::string(200, 'A'),
+                                  std::string(100, 'Q') + "\r\n" + std::string(100, 'Q'),
+                                  std::string(300, 'A') + "-",
+                                  std::string(96, 'A') + "QQ==\r\nnot Base64 text",
+                                  std::string(196, 'A') + "QUI=\nnot Base64 text\n",
+                                  std::string(92, 'A') + "QQ==QQ==\rnot Base64 text\r",
+                                  std::string(100, 'A') + "\r\nFrom someone Tue Dec 22 10:00:00 2026"};
   for (int round = 0; round < 73; ++round) {
     std::string mail = "From: someone\r\nMime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n";
     std::vector<std::size_t> starts;
@@ -197,8 +147,9 @@ TEST_F(DecodeFastPathTest, JobPollsBarStepsAndFilesFollowThePerCharacterRule) {
       mail += "--B\r\nContent-Type: application/octet-stream; name=\"" + names.back() +
               "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
       starts.push_back(mail.size());
-      std::size_t bytes = round == 3 && p == 0 ? 2 * platform::kStreamBufferSize : sizes[gen() % 15] + gen() % 5;
-      mail += (round < 3 && p == parts - 1 ? directed[round] : RandomBody(gen, bytes)) + "\r\n";
+      std::size_t bytes = round == 7 && p == 0 ? 2 * platform::kStreamBufferSize : sizes[gen() % 15] + gen() % 5;
+      bool direct = round < static_cast<int>(std::size(directed)) && p == parts - 1;
+      mail += (direct ? directed[round] : RandomBody(gen, bytes, false)) + "\r\n";
     }
     if (round >= 2 && gen() % 3 != 0) mail += "--B--\r\n";
     else mail.resize(mail.size() - 2);  // the last body runs to the end of the input

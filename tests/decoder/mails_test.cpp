@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
@@ -72,6 +73,69 @@ TEST_F(DecodeMailTest, EveryAttachmentComesOutUnderItsName) {
     titles.push_back("Ondrix");  // the end of the input
     EXPECT_EQ(host->titles, titles);
     platform::SetCurrentDirectory(dir->path().c_str());
+  }
+}
+
+// An mbox of single-part messages, as Python's mailbox module writes one:
+// each body ends before the next message's "From " line, or behind the line
+// of its pad, and no attachment takes in bytes of the text behind it. Its
+// sizes leave two pads, one pad and none. Python's email decodes the same
+// mbox as the oracle.
+TEST_F(DecodeMailTest, MboxOfSinglePartMessagesGivesEachAttachmentWhole) {
+  std::string path = *inputs / "saved.mbox";
+  int rc = 0;
+  testing_support::RunCommand(
+      "python3 -c '\n"
+      "import mailbox, email.message, sys\n"
+      "box = mailbox.mbox(sys.argv[1])\n"
+      "for name, size in ((\"ONE.BIN\", 100), (\"TWO.BIN\", 101), (\"SIX.BIN\", 102), (\"TEN.BIN\", 2)):\n"
+      "    m = email.message.EmailMessage()\n"
+      "    m[\"From\"] = \"ann@example.org\"\n"
+      "    m[\"To\"] = \"bob@example.org\"\n"
+      "    m[\"Subject\"] = name\n"
+      "    data = bytes((i * 37 + size) % 256 for i in range(size))\n"
+      "    m.set_content(data, maintype=\"application\", subtype=\"octet-stream\", filename=name)\n"
+      "    box.add(m)\n"
+      "box.flush()\n"
+      "' " + path,
+      "", &rc);
+  ASSERT_EQ(rc, 0);
+  std::string oracle = testing_support::RunCommand(
+      "python3 -c '\n"
+      "import mailbox, sys\n"
+      "for m in mailbox.mbox(sys.argv[1]):\n"
+      "    print(m.get_filename(), m.get_payload(decode=True).hex())\n"
+      "' " + path,
+      "", &rc);
+  ASSERT_EQ(rc, 0);
+  RunJob(path);
+  EXPECT_TRUE(host->messageBoxes.empty());
+  std::istringstream lines(oracle);
+  std::string name, hex;
+  Strings names;
+  while (lines >> name >> hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    EXPECT_TRUE(Read(name) == bytes) << name << ": " << Read(name).size() << " bytes, " << bytes.size() << " expected";
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Strings{"ONE.BIN", "SIX.BIN", "TEN.BIN", "TWO.BIN"}));
+  EXPECT_EQ(Listing(), names);
+}
+
+// A bare Base64 file whose last line ends in a pad, with text behind it: the
+// text is not decoded into the file.
+TEST_F(DecodeMailTest, TextBehindABareBase64FileIsNotDecoded) {
+  const std::string jpeg = Fixture("picture.jpg").substr(0, 541);
+  for (const char* lineEnd : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(lineEnd));
+    std::string input = Put("scan.b64", Base64(jpeg, 76, lineEnd) + lineEnd + "Thanks, Bob" + lineEnd);
+    RunJob(input);
+    EXPECT_TRUE(testing_support::ReadFile(*inputs / "scan.jpg") == jpeg);
+    EXPECT_TRUE(host->messageBoxes.empty());
+    EXPECT_EQ(appState.inputDone, 1);
+    std::filesystem::remove(*inputs / "scan.jpg");
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "encoder/encode_parts.h"
 #include "encoder/encoder.h"
 #include "platform/api.h"
 #include "core/helpers.h"

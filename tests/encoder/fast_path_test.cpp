@@ -18,18 +18,17 @@ struct PollState {
   std::uint32_t stepCounter;
   int progressSteps;
   int inputDone;
-  std::uint32_t bitBuffer;  // the last four bytes shifted in
   bool operator==(const PollState&) const = default;
 };
 
 void PrintTo(const PollState& s, std::ostream* os) {
   *os << "{read " << s.inputRead << ", written " << s.outputLength << ", stepCounter " << s.stepCounter << ", bar "
-      << s.progressSteps << ", inputDone " << s.inputDone << ", bits " << s.bitBuffer << "}";
+      << s.progressSteps << ", inputDone " << s.inputDone << "}";
 }
 
 PollState Now() {
   return {platform::StreamTell(appState.encodeIn), platform::StreamTell(appState.encodeOut), appState.stepCounter,
-          appState.progressSteps, appState.inputDone, appState.bitBuffer};
+          appState.progressSteps, appState.inputDone};
 }
 
 // The polls of an encode job of `n` bytes by the per-unit rule alone: unit u
@@ -38,8 +37,7 @@ PollState Now() {
 // is looked for when the counter reaches 100, before the unit's own step of
 // the bar; the step comes when the bar's counter equals n / 302. Before the
 // read of byte u the characters of the first u - 1 bytes' whole 6-bit values
-// are written, with CR LF after every 72nd, and the accumulator holds the
-// four bytes before byte u.
+// are written, with CR LF after every 72nd.
 std::vector<PollState> ModelPolls(const std::string& bytes, std::int64_t headerLength) {
   const auto n = static_cast<std::int64_t>(bytes.size());
   const std::uint32_t perStep = static_cast<std::uint32_t>(n / kBarDivisor);
@@ -51,10 +49,7 @@ std::vector<PollState> ModelPolls(const std::string& bytes, std::int64_t headerL
     ++step;
     if (++pump >= 100) {
       std::int64_t chars = 4 * (u - 1) / 3;
-      std::uint32_t bits = 0;
-      for (std::int64_t i = std::max<std::int64_t>(0, u - 5); i < u - 1; ++i)
-        bits = bits << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
-      polls.push_back({std::min(u, n), headerLength + chars + 2 * (chars / 72), step, bar, 0, bits});
+      polls.push_back({std::min(u, n), headerLength + chars + 2 * (chars / 72), step, bar, 0});
       pump = 0;
     }
     if (step == perStep) {

@@ -1,0 +1,255 @@
+// Base64 text to bytes: a fast loop over whole groups of four alphabet
+// characters, and an exact step of one significant character for everything
+// else (pads, line ends that may end the body, the body's end, the ends of
+// the spans and of the units allowed).
+#include "decoder/base64_kernel.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr int kPad = -1;   // '=' carries no bits and does not realign the stream
+constexpr int kEnd = -2;   // outside the alphabet: the body ends here
+constexpr int kSkip = -3;  // dropped before the lookup, like a line end
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// One entry per byte value: the 6-bit value of an alphabet character, or
+// kPad, kEnd, kSkip. A byte is looked up by its low seven bits, so every byte
+// with the top bit set maps like the 7-bit character beneath it: 0xC1 decodes
+// like 'A', 0xBD is a pad like '=', 0xA0 ends a body like a space. The bytes
+// whose low seven bits are a control character or DEL (0-31, 127, and so also
+// 128-159 and 255) are dropped like line ends; the space is not, and ends the
+// body.
+constexpr std::array<std::int8_t, 256> BuildTable() {
+  std::array<std::int8_t, 128> low{};
+  for (auto& v : low) v = kEnd;
+  for (int k = 0; k < 64; ++k) low[static_cast<unsigned char>(kAlphabet[k])] = static_cast<std::int8_t>(k);
+  low['='] = kPad;
+  std::array<std::int8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    int seven = c & 0x7F;
+    table[c] = (seven < 32 || seven == 127) ? kSkip : low[seven];
+  }
+  return table;
+}
+constexpr std::array<std::int8_t, 256> kTable = BuildTable();
+
+// The same lookup for the k-th character of a group of four: its value
+// already at its place in the group's 24 bits, or a bit above them (kNotData)
+// for any byte that is not an alphabet character. OR-ing the four entries
+// gives the group's bits, or a number of 2^24 or more.
+constexpr std::uint32_t kNotData = 1u << 24;
+using GroupTable = std::array<std::array<std::uint32_t, 256>, 4>;
+constexpr GroupTable BuildGroupTable() {
+  GroupTable table{};
+  for (int k = 0; k < 4; ++k)
+    for (int c = 0; c < 256; ++c)
+      table[k][c] = kTable[c] >= 0 ? static_cast<std::uint32_t>(kTable[c]) << (18 - 6 * k) : kNotData;
+  return table;
+}
+constexpr GroupTable kGroup = BuildGroupTable();
+
+// Only LF and CR end lines; the other dropped bytes are dropped inside them.
+inline bool IsLineEnd(unsigned char c) { return c == '\n' || c == '\r'; }
+
+struct Cursor {
+  const unsigned char* ip;
+  const unsigned char* iend;
+  unsigned char* op;
+  unsigned char* oend;
+  std::uint32_t left;  // units still allowed
+};
+
+// The groups of four alphabet characters at the read position, each as three
+// bytes, and the dropped bytes between them, while the spans hold them and
+// the units allow them; then single alphabet characters for the units and
+// the room that are left. Stops at anything else: a pad, the body's end, the
+// dropped bytes at the span's end, a line that begins with 'F'. Runs only on
+// a line without a completing pad, so no line end it crosses can end the
+// body. Kept out of line: inlined into the exact step it runs out of
+// registers. Aligned to a cache line: placed wherever the code before it
+// ends, its loop ran a few percent slower or faster with every unrelated
+// change to the program.
+[[gnu::noinline, gnu::aligned(64)]] void DecodeWholeGroups(Cursor& c, DecodeKernelState& s) {
+  const unsigned char* ip = c.ip;
+  const unsigned char* const iend = c.iend;
+  unsigned char* op = c.op;
+  const unsigned char* const oend = c.oend;
+  std::uint32_t left = c.left;
+  // In locals: the byte stores could otherwise reach them, for all the
+  // compiler knows, and would have them reloaded after each.
+  std::uint32_t buffer = s.bits;
+  int count = s.count;
+  unsigned singles = 0;  // characters taken one at a time, which move the group's phase
+  for (;;) {
+    // Two groups at a time: six bytes, stored with one 8-byte write whose
+    // last two bytes the next write covers.
+    while (left >= 8 && iend - ip >= 8 && oend - op >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, ip, 8);
+      if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+      // w holds the eight characters, the first in its lowest byte.
+      std::uint32_t first = kGroup[0][w & 0xFF] | kGroup[1][(w >> 8) & 0xFF] | kGroup[2][(w >> 16) & 0xFF] |
+                            kGroup[3][(w >> 24) & 0xFF];
+      std::uint32_t second = kGroup[0][(w >> 32) & 0xFF] | kGroup[1][(w >> 40) & 0xFF] |
+                             kGroup[2][(w >> 48) & 0xFF] | kGroup[3][w >> 56];
+      if ((first | second) >= kNotData) break;
+      // 48 new bits below at most 7 pending ones: the six whole bytes above
+      // the pending count go out, the same count stays pending.
+      std::uint64_t all = std::uint64_t{buffer} << 48 | std::uint64_t{first} << 24 | second;
+      std::uint64_t bytes = (all >> count) << 16;  // the six bytes at the top, first highest
+      if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+      std::memcpy(op, &bytes, 8);
+      buffer = static_cast<std::uint32_t>(all);
+      ip += 8;
+      op += 6;
+      left -= 8;
+    }
+    // Dropped bytes between groups belong to the next read, which needs a
+    // unit of its own. A run that reaches the span's end is the exact step's
+    // (the next span may begin a line with "From "); a line that begins with
+    // 'F' is the exact step's from its start.
+    if (left > 0 && ip < iend && kTable[*ip] == kSkip) {
+      const unsigned char* const run = ip;
+      do ++ip;
+      while (ip < iend && kTable[*ip] == kSkip);
+      if (ip == iend) {
+        ip = run;
+        break;
+      }
+      if (*ip == 'F' && IsLineEnd(ip[-1])) {
+        s.lineStart = true;
+        break;
+      }
+      continue;
+    }
+    // One group, where a line end inside the next pair or a limit leaves no
+    // room for two; its four characters may have dropped bytes between them,
+    // but no line end before an 'F'.
+    if (left < 4 || oend - op < 3) {
+      // The last units before the next one at which AdvanceProgress has work
+      // to do, or the last bytes of room: alphabet characters one at a time.
+      while (left > 0 && ip < iend && op < oend && kTable[*ip] >= 0) {
+        buffer = (buffer << 6) | static_cast<std::uint32_t>(kTable[*ip++]);
+        --left;
+        ++singles;
+        if ((count += 6) > 7) {
+          count -= 8;
+          *op++ = static_cast<unsigned char>(buffer >> count);
+        }
+      }
+      break;
+    }
+    std::uint32_t g = 0;
+    const unsigned char* q = ip;
+    int chars = 0;
+    while (chars < 4 && q < iend) {
+      int v = kTable[*q];
+      if (v == kSkip) {
+        if (IsLineEnd(*q) && q + 1 < iend && q[1] == 'F') break;
+        ++q;
+        continue;
+      }
+      if (v < 0) break;
+      ++q;
+      g = (g << 6) | static_cast<std::uint32_t>(v);
+      ++chars;
+    }
+    if (chars < 4) break;  // for the exact step
+    ip = q;
+    buffer = (buffer << 24) | g;
+    op[0] = static_cast<unsigned char>(buffer >> (count + 16));
+    op[1] = static_cast<unsigned char>(buffer >> (count + 8));
+    op[2] = static_cast<unsigned char>(buffer >> count);
+    op += 3;
+    left -= 4;
+  }
+  s.bits = buffer;
+  s.count = count;
+  s.phase = static_cast<int>((static_cast<unsigned>(s.phase) + singles) & 3);
+  c.ip = ip;
+  c.op = op;
+  c.left = left;
+}
+
+}  // namespace
+
+DecodeKernelState StartDecodeKernel(bool ready, std::uint32_t bits, int count) {
+  return {ready ? bits : 0u, ready ? (count & 7) : 0, ready, false, true, false, 0};
+}
+
+DecodeKernelResult DecodeBase64Span(DecodeKernelState& s, const DecodeSpans& spans) {
+  Cursor c{spans.in, spans.in + spans.inLength, spans.out, spans.out + spans.outRoom, spans.units};
+  auto done = [&](DecodeStop stop) {
+    return DecodeKernelResult{static_cast<std::size_t>(c.ip - spans.in), static_cast<std::size_t>(c.op - spans.out),
+                              spans.units - c.left, stop};
+  };
+  // A read is complete: it counts a unit unless it is the body's first.
+  auto counted = [&] {
+    if (s.started) --c.left;
+    s.started = true;
+  };
+  for (;;) {
+    if (s.started && s.ready && !s.padClosed && !s.lineStart && c.left >= 4) DecodeWholeGroups(c, s);
+    if (s.started && c.left == 0) return done(DecodeStop::kUnits);
+    if (c.op == c.oend) return done(DecodeStop::kOutput);  // a character gives at most one byte
+    // One read: the next significant character, or where the body ends.
+    int v;
+    for (;;) {
+      if (s.lineStart) {
+        auto have = static_cast<std::size_t>(c.iend - c.ip);
+        if (have < 5 && !spans.inputEnds) return done(DecodeStop::kInput);
+        if (have >= 5 && std::memcmp(c.ip, "From ", 5) == 0) {
+          counted();
+          return done(DecodeStop::kFromLine);
+        }
+        s.lineStart = false;
+      }
+      if (c.ip == c.iend) {
+        if (!spans.inputEnds) return done(DecodeStop::kInput);
+        counted();
+        return done(DecodeStop::kEndOfInput);
+      }
+      const unsigned char ch = *c.ip;
+      v = kTable[ch];
+      if (v != kSkip) {
+        ++c.ip;
+        counted();
+        break;
+      }
+      if (!IsLineEnd(ch)) {
+        ++c.ip;
+        continue;
+      }
+      if (static_cast<std::size_t>(c.iend - c.ip) < kDecodeLookAhead && !spans.inputEnds)
+        return done(DecodeStop::kInput);
+      ++c.ip;
+      if (ch == '\r' && c.ip < c.iend && *c.ip == '\n') continue;  // the LF ends this line
+      if (s.padClosed) {
+        counted();
+        return done(c.ip == c.iend ? DecodeStop::kEndOfInput : DecodeStop::kLineEnd);
+      }
+      s.lineStart = true;
+    }
+    if (v == kEnd) return done(DecodeStop::kEndChar);
+    s.phase = (s.phase + 1) & 3;
+    if (v == kPad) {
+      if (s.phase == 0) s.padClosed = true;
+      continue;
+    }
+    if (!s.ready) {
+      s.bits = 0;
+      s.count = 0;
+      s.ready = true;
+    }
+    s.bits = (s.bits << 6) | static_cast<std::uint32_t>(v);
+    s.count += 6;
+    if (s.count > 7) {
+      s.count -= 8;
+      *c.op++ = static_cast<unsigned char>(s.bits >> s.count);
+    }
+  }
+}

@@ -1,0 +1,76 @@
+// The decoder's kernel: Base64 text in memory to bytes in memory, with no
+// stream, no progress and no application state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Where a body ends, beyond a character outside the alphabet and the end of
+// the input:
+// - at the end of the line on which a pad character completed a group (four
+//   significant characters, alphabet or pad: "QQ==" and "QUI=" complete
+//   one). The rest of that line is read as usual, so "QQ==QQ==" on one line
+//   still gives its three bytes and a space behind the pad still ends the
+//   body at the space. The read position is then just behind the line end:
+//   LF, CR LF, or a CR alone. When the input ends there, or before the line
+//   does, the body ends with the input.
+// - before a line that begins with "From ", the separator of an mbox (a
+//   Base64 line never holds a blank): the read position stays at the 'F' and
+//   nothing of that line is decoded. The body's first byte begins a line.
+// Text behind a body is so never decoded into it, and a body this program's
+// encoder wrote, which ends with the input, decodes as it always has.
+
+enum class DecodeStop {
+  kInput,       // the span is used up (or too short to decide a line end): give more
+  kOutput,      // the output span is full
+  kUnits,       // the next read would count a unit beyond those allowed
+  kEndChar,     // a character outside the alphabet ended the body; it is taken
+  kLineEnd,     // the line on which a pad completed a group has ended
+  kFromLine,    // the next line begins with "From "
+  kEndOfInput,  // the input ended (the span ran to it)
+};
+
+// What a body carries from one call to the next.
+struct DecodeKernelState {
+  // The accumulator as PutBits keeps it: the pending bits (0 to 7 of them)
+  // at the low end; `ready` once the body's first alphabet character has
+  // emptied it.
+  std::uint32_t bits;
+  int count;
+  bool ready;
+  bool started;    // the body's first significant character has been read
+  bool lineStart;  // the next byte begins a line
+  bool padClosed;  // a pad completed a group on the current line
+  int phase;       // significant characters of the current group, 0 to 3
+};
+
+// The state at the start of a body, taking the accumulator over when
+// `ready` (pending counts outside 0 to 7 are taken modulo 8).
+DecodeKernelState StartDecodeKernel(bool ready, std::uint32_t bits, int count);
+
+struct DecodeSpans {
+  const unsigned char* in;
+  std::size_t inLength;
+  bool inputEnds;  // the input ends where the span does
+  unsigned char* out;
+  std::size_t outRoom;
+  // Units the call may count: one for each read of a significant character
+  // after the body's first, and one for the read that ends the body.
+  std::uint32_t units;
+};
+
+struct DecodeKernelResult {
+  std::size_t consumed, produced;
+  std::uint32_t units;  // counted
+  DecodeStop stop;
+};
+
+// Decodes from the spans until one of the stops. Needs 7 bytes of input
+// behind a line end (unless the input ends sooner) to tell how the line
+// ends and what the next begins with; reads and writes nothing outside the
+// spans.
+DecodeKernelResult DecodeBase64Span(DecodeKernelState& state, const DecodeSpans& spans);
+
+// Bytes of input the kernel wants behind the read position to decide at a
+// line end: CR, LF and "From ".
+inline constexpr std::size_t kDecodeLookAhead = 7;

@@ -1,0 +1,140 @@
+// The decoder's kernel against the plain per-character rule, at every input
+// length up to 300 and every offset of the input within a 64-byte window,
+// in one call and in calls of every size of span, output and units.
+#include <algorithm>
+#include <new>
+#include <random>
+
+#include "decoder/base64_kernel.h"
+#include "tests/decoder/decoder_test_support.h"
+
+namespace decoder_tests {
+namespace {
+
+// Lines of every kind a body meets: Base64 of every length with pads that
+// complete a group or do not, dropped bytes and top-bit characters inside,
+// "From " lines, lines that begin with 'F' or "From" without the blank,
+// blanks, line ends LF, CR LF and a CR alone, and empty lines.
+std::string RandomText(std::mt19937& gen) {
+  static const char* kLineEnds[] = {"\r\n", "\n", "\r", "\r\n\r\n"};
+  static const char* kLines[] = {"From x", "FQUJD", "Fro", "From", "QQ==", "QUI=", "Q=", "QQ==QQ==", "QQ==  x", " x"};
+  std::string text;
+  while (text.size() < 300) {
+    int kind = static_cast<int>(gen() % 12);
+    if (kind < 7) {
+      std::string line = Base64(testing_support::RandomBytes(gen() % 60, gen()));
+      if (kind == 1 && !line.empty()) line.insert(gen() % line.size(), 1, '=');
+      if (kind == 2 && !line.empty()) line.insert(gen() % line.size(), 1, "\t\x7f\x85"[gen() % 3]);
+      if (kind == 3 && !line.empty()) line[gen() % line.size()] |= static_cast<char>(0x80);
+      text += line;
+    } else {
+      text += kLines[gen() % 10];
+    }
+    text += kLineEnds[gen() % 4];
+  }
+  return text;
+}
+
+// A span of exactly `length` bytes at `offset` from a 64-byte boundary, so
+// that the sanitizer build sees any access outside it.
+struct Span {
+  Span(std::size_t offset, std::size_t length)
+      : base(static_cast<unsigned char*>(::operator new(offset + length, std::align_val_t{64}))), data(base + offset) {}
+  ~Span() { ::operator delete(base, std::align_val_t{64}); }
+  Span(const Span&) = delete;
+  Span& operator=(const Span&) = delete;
+  unsigned char* base;
+  unsigned char* data;
+};
+
+struct Run {
+  std::string output;
+  std::size_t consumed = 0;
+  std::uint32_t units = 0;
+  DecodeStop stop = DecodeStop::kInput;
+};
+
+bool Ends(DecodeStop stop) {
+  return stop != DecodeStop::kInput && stop != DecodeStop::kOutput && stop != DecodeStop::kUnits;
+}
+
+// Calls the kernel the way the body does: each span runs from the read
+// position to `spanSize` bytes on (at least kDecodeLookAhead, or to the end
+// of the text), with output room and units of their own sizes; the text
+// lies at `offset` in each span's window.
+Run RunKernel(const std::string& text, std::size_t offset, std::size_t spanSize, std::size_t room,
+              std::uint32_t units) {
+  DecodeKernelState state = StartDecodeKernel(false, 0, 0);
+  Run run;
+  for (int calls = 0; calls < 100000; ++calls) {
+    std::size_t length = std::min(text.size() - run.consumed, std::max(spanSize, kDecodeLookAhead));
+    Span in(offset, length);
+    std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(run.consumed), length, in.data);
+    Span out(offset % 8, room);
+    DecodeSpans spans{in.data, length, run.consumed + length == text.size(), out.data, room, units};
+    DecodeKernelResult r = DecodeBase64Span(state, spans);
+    EXPECT_LE(r.consumed, length);
+    EXPECT_LE(r.produced, room);
+    EXPECT_LE(r.units, units);
+    run.output.append(reinterpret_cast<char*>(out.data), r.produced);
+    run.consumed += r.consumed;
+    run.units += r.units;
+    run.stop = r.stop;
+    if (Ends(r.stop)) return run;
+  }
+  ADD_FAILURE() << "the kernel makes no progress";
+  return run;
+}
+
+void ExpectModel(const Run& run, const std::string& text) {
+  ModelBody model = DecodeByRule(text, 0);
+  ASSERT_TRUE(run.output == model.output) << run.output.size() << " bytes, " << model.output.size() << " expected";
+  EXPECT_EQ(run.consumed, model.stop);
+  EXPECT_EQ(run.units, model.units.size());
+  switch (model.end) {
+    case ModelBody::kInput: EXPECT_EQ(run.stop, DecodeStop::kEndOfInput); break;
+    case ModelBody::kCharacter: EXPECT_EQ(run.stop, DecodeStop::kEndChar); break;
+    case ModelBody::kLine:
+      EXPECT_TRUE(run.stop == DecodeStop::kLineEnd || run.stop == DecodeStop::kFromLine);
+      if (run.stop == DecodeStop::kFromLine) {
+        EXPECT_EQ(text.compare(run.consumed, 5, "From "), 0);
+      }
+      break;
+  }
+}
+
+TEST(DecodeKernelTest, MatchesThePlainRuleAtEveryLengthAndOffset) {
+  std::mt19937 gen(21);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 16; ++i) texts.push_back(RandomText(gen));
+  // Long runs of Base64 too, where the fast loop does the work.
+  texts.push_back(Base64(testing_support::RandomBytes(400, 1), 76));
+  texts.push_back(Base64(testing_support::RandomBytes(400, 2), 64, "\n"));
+  for (std::size_t length = 0; length <= 300; ++length) {
+    for (const std::string& whole : texts) {
+      const std::string text = whole.substr(0, length);
+      for (std::size_t offset = 0; offset < 64; ++offset) {
+        SCOPED_TRACE(testing::Message() << length << " bytes at offset " << offset << ": " << testing::PrintToString(text));
+        ExpectModel(RunKernel(text, offset, length, length + 8, 1000), text);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(DecodeKernelTest, MatchesThePlainRuleInCallsOfEverySize) {
+  std::mt19937 gen(22);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string text = RandomText(gen).substr(0, gen() % 301);
+    const std::size_t span = kDecodeLookAhead + gen() % 40;
+    const std::size_t room = 1 + gen() % 12;
+    const auto units = static_cast<std::uint32_t>(1 + gen() % 20);
+    SCOPED_TRACE(testing::Message() << "span " << span << ", room " << room << ", units " << units << ": "
+                                    << testing::PrintToString(text));
+    ExpectModel(RunKernel(text, gen() % 64, span, room, units), text);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace decoder_tests

@@ -1,0 +1,112 @@
+// The whole-group kernel against a plain encoder of groups and lines, at
+// every input length up to 300, every offset of the input within a 64-byte
+// window, every column a line can be at, and outputs too short for the input.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "encoder/base64_kernel.h"
+
+namespace {
+
+const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+struct Plain {
+  std::string out;
+  std::size_t consumed = 0;
+  std::uint32_t bits;
+  unsigned column;
+};
+
+// One group at a time while 2 more bytes follow it and the output has room
+// for it and a line end behind it.
+Plain PlainGroups(const std::vector<unsigned char>& in, std::size_t room, unsigned column, std::uint32_t bits,
+                  bool crLf) {
+  Plain p{"", 0, bits, column};
+  const std::string lineEnd = crLf ? "\r\n" : "\n";
+  while (p.consumed + 5 <= in.size()) {
+    std::string chars;
+    std::uint32_t n = 0;
+    for (int i = 0; i < 3; ++i) n = n << 8 | in[p.consumed + i];
+    for (int shift = 18; shift >= 0; shift -= 6) chars += kAlphabet[(n >> shift) & 63];
+    bool endsLine = p.column + 4 == 72;
+    if (endsLine) chars += lineEnd;
+    if (p.out.size() + 4 + lineEnd.size() > room) break;
+    p.out += chars;
+    for (int i = 0; i < 3; ++i) p.bits = p.bits << 8 | in[p.consumed + i];
+    p.consumed += 3;
+    p.column = endsLine ? 0 : p.column + 4;
+  }
+  return p;
+}
+
+// A span of exactly `length` bytes at `offset` from a 64-byte boundary, so
+// that the sanitizer build sees any read outside it.
+struct Span {
+  Span(std::size_t offset, std::size_t length)
+      : base(static_cast<unsigned char*>(::operator new(offset + length, std::align_val_t{64}))), data(base + offset) {}
+  ~Span() { ::operator delete(base, std::align_val_t{64}); }
+  unsigned char* base;
+  unsigned char* data;
+};
+
+void Check(const std::vector<unsigned char>& in, std::size_t offset, std::size_t room, unsigned column, bool crLf,
+           std::size_t most = SIZE_MAX) {
+  Span input(offset, in.size());
+  std::copy(in.begin(), in.end(), input.data);
+  Span output(offset % 8, room);
+  const std::uint32_t startBits = 0x5A5A5A5Au;
+  EncodeKernelState state{startBits, column};
+  EncodeKernelResult r = EncodeBase64Groups(state, input.data, in.size(), most, output.data, room, crLf);
+  // Groups behind the limit may not be taken, but their bytes may be looked at.
+  const std::size_t seen = std::min(std::min(most, in.size()) / 3 * 3 + 2, in.size());
+  std::vector<unsigned char> allowed(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(seen));
+  Plain p = PlainGroups(allowed, room, column, startBits, crLf);
+  ASSERT_EQ(r.consumed, p.consumed);
+  ASSERT_EQ(std::string(reinterpret_cast<char*>(output.data), r.produced), p.out);
+  ASSERT_EQ(state.column, p.column);
+  ASSERT_EQ(state.bits, p.bits);
+}
+
+TEST(EncodeKernelTest, MatchesPlainGroupsAtEveryLengthAndOffset) {
+  std::mt19937 gen(3);
+  for (std::size_t length = 0; length <= 300; ++length) {
+    std::vector<unsigned char> in(length);
+    for (auto& b : in) b = static_cast<unsigned char>(gen());
+    for (std::size_t offset = 0; offset < 64; ++offset) {
+      SCOPED_TRACE(testing::Message() << length << " bytes at offset " << offset);
+      const unsigned column = static_cast<unsigned>(offset % 18) * 4;
+      Check(in, offset, length / 3 * 4 + length / 54 * 2 + 4, column, offset % 5 != 0);
+    }
+  }
+}
+
+// A limit on the bytes taken anywhere inside a group, with the rest of the
+// span behind it.
+TEST(EncodeKernelTest, TakesNoMoreThanItIsAllowed) {
+  std::mt19937 gen(5);
+  std::vector<unsigned char> in(300);
+  for (auto& b : in) b = static_cast<unsigned char>(gen());
+  for (std::size_t most = 0; most <= 300; ++most) {
+    SCOPED_TRACE(most);
+    Check(in, most % 64, 500, static_cast<unsigned>(most % 18) * 4, true, most);
+  }
+}
+
+// Outputs that end anywhere inside a group or a line end.
+TEST(EncodeKernelTest, StopsAtTheLastGroupTheOutputTakesWhole) {
+  std::mt19937 gen(4);
+  std::vector<unsigned char> in(200);
+  for (auto& b : in) b = static_cast<unsigned char>(gen());
+  for (unsigned column = 0; column < 72; column += 4)
+    for (std::size_t room = 0; room <= 160; ++room) {
+      SCOPED_TRACE(testing::Message() << "column " << column << ", room " << room);
+      Check(in, room % 64, room, column, true);
+      Check(in, room % 64, room, column, false);
+    }
+}
+
+}  // namespace
