@@ -11,22 +11,34 @@ constexpr std::size_t kHeaderLineLimit = 4096;
 
 }  // namespace
 
+// The search reads every header line of every part, twice for the block
+// that names one: the bytes before the line end are taken from the stream's
+// buffer a run at a time.
 bool ReadHeaderLine(std::string& line) {
   Stream* in = appState.decodeIn;
   line.clear();
   int c = platform::StreamGetc(in);
   if (c < 0) return false;
-  while (c >= 0 && c != '\n') {
+  for (;;) {
+    if (c == '\n') return true;
     if (c == '\r') {
       // CR LF, or a lone CR: either ends the line.
       std::int64_t at = platform::StreamTell(in);
       if (platform::StreamGetc(in) != '\n') platform::StreamSeek(in, at);
-      break;
+      return true;
     }
     if (line.size() < kHeaderLineLimit) line += static_cast<char>(c);
+    const unsigned char* run = in->pos;
+    const unsigned char* end = in->limit;
+    const unsigned char* stop = run;
+    while (stop < end && *stop != '\n' && *stop != '\r') ++stop;
+    std::size_t n = static_cast<std::size_t>(stop - run);
+    std::size_t room = kHeaderLineLimit - line.size();
+    line.append(reinterpret_cast<const char*>(run), n < room ? n : room);
+    in->pos += n;
     c = platform::StreamGetc(in);
+    if (c < 0) return true;
   }
-  return true;
 }
 
 bool IsHeaderField(const std::string& line) {

@@ -1,6 +1,9 @@
 // Painting on a window's raster: the few drawing calls the application uses.
 #include "platform/gdi.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/host.h"
 #include "platform/internal/state.h"
 
@@ -50,9 +53,22 @@ void Fill(Window* w, RECT r, COLORREF colour) {
   if (r.top < clip.top) r.top = clip.top;
   if (r.right > clip.right) r.right = clip.right;
   if (r.bottom > clip.bottom) r.bottom = clip.bottom;
-  for (LONG y = r.top; y < r.bottom; ++y)
-    for (LONG x = r.left; x < r.right; ++x)
-      w->raster[static_cast<std::size_t>(y) * w->clientWidth + x] = colour;
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  // A job repaints the whole window at every part it writes, so this is on
+  // the path of a mail of many small parts. The first row is filled through
+  // a local pointer (a store through the raster could otherwise be an int of
+  // the window record and force a reload of its fields per pixel); the other
+  // rows are copies of it, which the C library makes with the widest stores
+  // the processor has.
+  COLORREF* first = w->raster.data() + static_cast<std::size_t>(r.top) * w->clientWidth + r.left;
+  const std::size_t width = static_cast<std::size_t>(r.right - r.left);
+  const std::size_t stride = static_cast<std::size_t>(w->clientWidth);
+  std::fill_n(first, width, colour);
+  COLORREF* row = first;
+  for (LONG y = r.top + 1; y < r.bottom; ++y) {
+    row += stride;
+    std::memcpy(row, first, width * sizeof *row);
+  }
 }
 
 }  // namespace

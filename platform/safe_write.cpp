@@ -101,24 +101,50 @@ std::string FreshTempPath(const SafeWrite& w) {
 
 constexpr int kNameAttempts = 100;
 
+// Gives the unnamed file open on `fd` the name `path`; 0 or the errno. A
+// link never replaces a name: EEXIST when something stands there.
+//
+// The direct form links the descriptor itself; kernels before 6.10 allow it
+// only with privilege (ENOENT without). The form through /proc, which costs
+// a walk of that path, then serves, and once it has, serves for the rest of
+// the process.
+int LinkUnnamedFile(int fd, const char* path) {
+  static bool direct = true;
+  if (direct) {
+    if (::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT) return errno;
+  }
+  char procPath[64];
+  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, procPath, AT_FDCWD, path, AT_SYMLINK_FOLLOW) != 0) return errno;
+  direct = false;
+  return 0;
+}
+
 // The unnamed file, complete, gets a fresh temporary name; the rename then
 // puts it in place (a link cannot replace an existing name).
 bool NameUnnamedFile(SafeWrite* w) {
-  char procPath[64];
-  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", w->fd);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     w->tempPath = FreshTempPath(*w);
     if (!ClaimSlot(w)) break;
-    int rc = ::linkat(AT_FDCWD, procPath, AT_FDCWD, w->tempPath.c_str(), AT_SYMLINK_FOLLOW);
-    if (rc != 0 && errno == ENOENT)  // no /proc: the direct form, which needs privilege
-      rc = ::linkat(w->fd, "", AT_FDCWD, w->tempPath.c_str(), AT_EMPTY_PATH);
-    if (rc == 0) return true;
-    int error = errno;
+    int error = LinkUnnamedFile(w->fd, w->tempPath.c_str());
+    if (error == 0) return true;
     ReleaseSlot(w);
     if (error != EEXIST) break;
   }
   w->tempPath.clear();
   return false;
+}
+
+// A target name that was free when the write opened is most likely free
+// still: the complete file is linked there at once, which saves a job of
+// many small parts a second directory entry and a rename per part. Gives
+// false when the name has been taken meanwhile (or the link failed); the
+// temporary name and the rename then replace what stands there, as for a
+// name that was taken from the start.
+bool LinkInPlace(SafeWrite* w) {
+  if (!w->targetWasFree) return false;
+  return LinkUnnamedFile(w->fd, SafeWriteTarget(*w).c_str()) == 0;
 }
 
 int OpenNamedFile(SafeWrite* w, mode_t mode) {
@@ -208,6 +234,7 @@ SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWrit
   if (fd < 0) return SafeWriteOpenResult::kCannotOpen;
   if (keep && exists && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
   w->fd = fd;
+  w->targetWasFree = !exists;
   return SafeWriteOpenResult::kOpened;
 }
 
@@ -228,6 +255,14 @@ bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n) {
 bool SafeWriteCommit(SafeWrite* w) {
   if (w->fd < 0) return false;
   bool ok = !w->policy.sync || ::fsync(w->fd) == 0;
+  if (ok && w->tempPath.empty() && LinkInPlace(w)) {
+    // A close that fails (a delayed write error) takes the file away again:
+    // the name held nothing before.
+    ok = ::close(w->fd) == 0;
+    w->fd = -1;
+    if (!ok) ::unlink(SafeWriteTarget(*w).c_str());
+    return ok;
+  }
   if (ok && w->tempPath.empty()) ok = NameUnnamedFile(w);
   if (::close(w->fd) != 0) ok = false;
   w->fd = -1;

@@ -1,13 +1,14 @@
 // Files written whole or not at all. The bytes go to a temporary file beside
 // the target; SafeWriteCommit puts the complete file in place under the
-// target's name in one rename, SafeWriteCancel drops it. Until the commit the
+// target's name in one step, SafeWriteCancel drops it. Until the commit the
 // name keeps whatever it held.
 //
 // Each use states its policies: what a symbolic link at the target's name
 // means, which mode the new file gets, and whether its bytes are synced to
-// the disk before the rename. The temporary file is unnamed where the file
-// system allows it, and named only from the moment it is complete to the
-// rename; a named one is removed when the program is ended by SIGINT,
+// the disk before they take the name. The temporary file is unnamed where
+// the file system allows it: complete, it is linked under the target's name
+// when that name is free, and otherwise named only until a rename puts it in
+// place. A named one is removed when the program is ended by SIGINT,
 // SIGTERM, SIGHUP or SIGPIPE, so no temporary file outlives its write.
 #pragma once
 
@@ -62,6 +63,7 @@ struct SafeWrite {
   std::string tempPath;   // the named temporary file; empty while unnamed
   SafeWritePolicy policy{};
   int pendingSlot = -1;   // where the signal handler finds tempPath
+  bool targetWasFree = false;  // nothing stood at the final name when the write opened
 };
 
 enum class SafeWriteOpenResult {
@@ -78,7 +80,7 @@ SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWrit
                                   const FileId* kept = nullptr, std::size_t keptCount = 0);
 // Writes all of `data` to the temporary file; false on a write error.
 bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n);
-// Syncs as the policy says, closes and renames into place. False when any of
+// Syncs as the policy says, closes and puts the file in place. False when any of
 // it failed; the temporary file is then gone and the name keeps what it held.
 bool SafeWriteCommit(SafeWrite* w);
 // Closes and removes the temporary file.

@@ -138,6 +138,30 @@ TEST_P(TemporaryKindTest, AWrittenFileAppearsUnderItsNameOnlyWhenClosed) {
 INSTANTIATE_TEST_SUITE_P(Kinds, TemporaryKindTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Unnamed" : "Named"; });
 
+// A name that was free when the write opened is taken before it closes: by a
+// file, or by a link planted at it. The closed file replaces either, and
+// nothing is written through the link.
+TEST_P(TemporaryKindTest, ANameTakenWhileWritingIsReplacedNeverWrittenThrough) {
+  platform::SetUnnamedTemporaryFilesForTests(GetParam());
+  for (bool link : {false, true}) {
+    SCOPED_TRACE(link ? "link" : "file");
+    WriteFile(Path("victim"), "victim");
+    Stream* s = platform::StreamOpen(Path("out.bin").c_str(), "wb");
+    ASSERT_NE(s, nullptr);
+    platform::StreamPuts(s, "new bytes");
+    if (link) ASSERT_EQ(::symlink("victim", Path("out.bin").c_str()), 0);
+    else WriteFile(Path("out.bin"), "someone else's");
+    ASSERT_TRUE(platform::StreamClose(s));
+    struct stat st;
+    ASSERT_EQ(::lstat(Path("out.bin").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadFile(Path("out.bin")), "new bytes");
+    EXPECT_EQ(ReadFile(Path("victim")), "victim");
+    EXPECT_EQ(ListDir(dir->path()), (std::vector<std::string>{"out.bin", "victim"}));
+    ::unlink(Path("out.bin").c_str());
+  }
+}
+
 TEST_F(StreamTest, DiscardLeavesTheTargetAsItWas) {
   WriteFile(Path("kept"), "old");
   Stream* s = platform::StreamOpen(Path("kept").c_str(), "wb");
