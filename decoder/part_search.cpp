@@ -46,7 +46,7 @@ std::string* FieldOf(HeaderBlock& block, const std::string& line) {
   else if (FieldIs(line, colon, "content-transfer-encoding")) field = &block.transferEncoding;
   if (field == nullptr || !field->empty()) return nullptr;
   field->assign(line, colon + 1, kFieldLimit);
-  if (field->empty()) *field = " ";  // present, if empty
+  if (field->empty()) field->push_back(' ');  // present, if empty
   return field;
 }
 
