@@ -5,18 +5,23 @@
 //
 // The record lives here rather than in AppState, which is a plain record
 // cleared byte by byte: it grows with the input, by one 64-bit hash per path
-// written and one counter per family of numbered names, a few dozen bytes a
-// part. A hash that two paths share only costs a number that was not needed.
+// written (in an open-addressed table of hashes, about 10 to 20 bytes a part
+// where a node per hash cost 40) and one counter per family of numbered
+// names. A hash that two paths share only costs a number that was not needed.
 #include <functional>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "decoder/decode_parts.h"
 #include "core/helpers.h"
 
 namespace {
 
-std::unordered_set<std::uint64_t> pathsWritten;
+// The hashes of the paths written, by linear probing; 0 marks a free slot,
+// so a hash of 0 is stored as 1. The size is a power of two, filled to at
+// most four fifths before it doubles.
+std::vector<std::uint64_t> pathsWritten;
+std::size_t pathsWrittenCount = 0;
 // The next number to try for each family of numbered names: the paths that
 // differ only in N. Counting on from there keeps the search linear in the
 // number of parts, however many share a base.
@@ -24,11 +29,39 @@ std::unordered_map<std::uint64_t, std::uint64_t> nextNumber;
 
 std::uint64_t Hash(const std::string& s) { return std::hash<std::string>{}(s); }
 
+// The slot of `key` in `table` (a power of two long), or the free slot where
+// it would go. The multiplier spreads hashes whose low bits agree.
+std::size_t SlotOf(const std::vector<std::uint64_t>& table, std::uint64_t key) {
+  std::size_t mask = table.size() - 1;
+  std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+  while (table[i] != 0 && table[i] != key) i = (i + 1) & mask;
+  return i;
+}
+
+std::uint64_t StoredKey(std::uint64_t hash) { return hash == 0 ? 1 : hash; }
+
+bool Contains(std::uint64_t hash) {
+  return !pathsWritten.empty() && pathsWritten[SlotOf(pathsWritten, StoredKey(hash))] != 0;
+}
+
+void Insert(std::uint64_t hash) {
+  if ((pathsWrittenCount + 1) * 5 > pathsWritten.size() * 4) {
+    std::vector<std::uint64_t> grown(pathsWritten.empty() ? 64 : pathsWritten.size() * 2, 0);
+    for (std::uint64_t key : pathsWritten)
+      if (key != 0) grown[SlotOf(grown, key)] = key;
+    pathsWritten.swap(grown);
+  }
+  std::uint64_t key = StoredKey(hash);
+  std::size_t i = SlotOf(pathsWritten, key);
+  if (pathsWritten[i] == 0) ++pathsWrittenCount;
+  pathsWritten[i] = key;
+}
+
 // Paths are compared made absolute: a bare name and the path the Save As
 // dialog gives for it are the same file.
 std::uint64_t PathKey(const std::string& path) { return Hash(platform::JoinPath("", path)); }
 
-bool Written(const std::string& path) { return pathsWritten.count(PathKey(path)) != 0; }
+bool Written(const std::string& path) { return Contains(PathKey(path)); }
 
 int Digits(std::uint64_t n) {
   int d = 1;
@@ -83,9 +116,10 @@ std::string UnusedOutputPath(const std::string& dir, const std::string& base, co
   }
 }
 
-void RecordOutputPath(const std::string& path) { pathsWritten.insert(PathKey(path)); }
+void RecordOutputPath(const std::string& path) { Insert(PathKey(path)); }
 
 void ForgetOutputPaths() {
-  pathsWritten.clear();
+  std::vector<std::uint64_t>().swap(pathsWritten);
+  pathsWrittenCount = 0;
   nextNumber.clear();
 }
