@@ -88,14 +88,17 @@ struct Cursor {
   std::uint32_t buffer = s.bits;
   int count = s.count;
   unsigned singles = 0;  // characters taken one at a time, which move the group's phase
-  const SimdPath path = CurrentSimdPath();
+  // Asked only for a run long enough for the vector loop: most calls,
+  // between two steps of the bar, take a few characters.
+  SimdPath path = SimdPath::kScalar;
   for (;;) {
     // Long runs of the alphabet go to the vector loop, which starts with an
     // empty accumulator: up to three alphabet characters one at a time
     // bring the pending count to 0 (each adds 6 bits and a byte goes out
     // at 8), an odd count never gets there. The accumulator then holds the
     // last four bytes written.
-    if (path != SimdPath::kScalar && left >= 64 && iend - ip >= 64 && oend - op >= 64) {
+    if (left >= 64 && iend - ip >= 64 && oend - op >= 64 &&
+        (path != SimdPath::kScalar || (path = CurrentSimdPath()) != SimdPath::kScalar)) {
       while ((count & 1) == 0 && count != 0 && kTable[*ip] >= 0) {
         buffer = (buffer << 6) | static_cast<std::uint32_t>(kTable[*ip++]);
         --left;
@@ -155,23 +158,31 @@ struct Cursor {
       }
       continue;
     }
-    // One group, where a line end inside the next pair or a limit leaves no
-    // room for two; its four characters may have dropped bytes between them,
-    // but no line end before an 'F'.
-    if (left < 4 || oend - op < 3) {
-      // The last units before the next one at which AdvanceProgress has work
-      // to do, or the last bytes of room: alphabet characters one at a time.
-      while (left > 0 && ip < iend && op < oend && kTable[*ip] >= 0) {
-        buffer = (buffer << 6) | static_cast<std::uint32_t>(kTable[*ip++]);
-        --left;
-        ++singles;
+    // Fewer units than a pair of groups (a batch between two steps of the
+    // bar, mostly), or the last bytes of room: alphabet characters one at a
+    // time, then on over the dropped bytes behind them. Cheaper than the
+    // group below, which has to look at each character twice.
+    if (left < 8 || oend - op < 3) {
+      // Each character gives at most one byte.
+      std::size_t n = std::min<std::size_t>({left, static_cast<std::size_t>(iend - ip), static_cast<std::size_t>(oend - op)});
+      const unsigned char* const from = ip;
+      for (int v; n > 0 && (v = kTable[*ip]) >= 0; --n) {
+        ++ip;
+        buffer = (buffer << 6) | static_cast<std::uint32_t>(v);
         if ((count += 6) > 7) {
           count -= 8;
           *op++ = static_cast<unsigned char>(buffer >> count);
         }
       }
+      const auto taken = static_cast<std::uint32_t>(ip - from);
+      left -= taken;
+      singles += taken;
+      if (left > 0 && ip < iend && op < oend && kTable[*ip] == kSkip) continue;
       break;
     }
+    // One group, where a line end inside the next pair leaves no room for
+    // two; its four characters may have dropped bytes between them, but no
+    // line end before an 'F'.
     std::uint32_t g = 0;
     const unsigned char* q = ip;
     int chars = 0;

@@ -71,7 +71,6 @@ EncodeKernelResult EncodeBase64Groups(EncodeKernelState& state, const unsigned c
   std::size_t groups = std::min(length < 2 ? 0 : (length - 2) / 3, most / 3);
   std::size_t outLeft = room;
   std::size_t column = state.column;
-  const SimdPath path = CurrentSimdPath();
   auto putLineEnd = [&] {
     if (crLf) *op++ = '\r';
     *op++ = '\n';
@@ -80,7 +79,8 @@ EncodeKernelResult EncodeBase64Groups(EncodeKernelState& state, const unsigned c
   for (;;) {
     if (column == 0) {
       std::size_t lines = std::min(groups / kLineGroups, outLeft / (kLineLength + lineEnd));
-      const std::size_t vector = EncodeWholeLines(path, ip, lines, op, crLf);
+      // Most calls, between two steps of the bar, hold less than a line.
+      const std::size_t vector = lines == 0 ? 0 : EncodeWholeLines(CurrentSimdPath(), ip, lines, op, crLf);
       ip += vector * kLineGroups * 3;
       op += vector * (kLineLength + lineEnd);
       outLeft -= vector * (kLineLength + lineEnd);
