@@ -67,6 +67,25 @@ struct Cursor {
   std::uint32_t left;  // units still allowed
 };
 
+// Alphabet characters one at a time into the accumulator (`count` pending
+// bits, 0 to 7), while `left` units, the input and the room allow; gives how
+// many it took. Each character gives at most one byte, so the shortest of
+// the three bounds the loop alone.
+inline std::uint32_t TakeSingles(const unsigned char*& ip, const unsigned char* iend, unsigned char*& op,
+                                 const unsigned char* oend, std::uint32_t left, std::uint32_t& buffer, int& count) {
+  std::size_t n = std::min<std::size_t>({left, static_cast<std::size_t>(iend - ip), static_cast<std::size_t>(oend - op)});
+  const unsigned char* const from = ip;
+  for (int v; n > 0 && (v = kTable[*ip]) >= 0; --n) {
+    ++ip;
+    buffer = (buffer << 6) | static_cast<std::uint32_t>(v);
+    if ((count += 6) > 7) {
+      count -= 8;
+      *op++ = static_cast<unsigned char>(buffer >> count);
+    }
+  }
+  return static_cast<std::uint32_t>(ip - from);
+}
+
 // The groups of four alphabet characters at the read position, each as three
 // bytes, and the dropped bytes between them, while the spans hold them and
 // the units allow them; then single alphabet characters for the units and
@@ -163,18 +182,7 @@ struct Cursor {
     // time, then on over the dropped bytes behind them. Cheaper than the
     // group below, which has to look at each character twice.
     if (left < 8 || oend - op < 3) {
-      // Each character gives at most one byte.
-      std::size_t n = std::min<std::size_t>({left, static_cast<std::size_t>(iend - ip), static_cast<std::size_t>(oend - op)});
-      const unsigned char* const from = ip;
-      for (int v; n > 0 && (v = kTable[*ip]) >= 0; --n) {
-        ++ip;
-        buffer = (buffer << 6) | static_cast<std::uint32_t>(v);
-        if ((count += 6) > 7) {
-          count -= 8;
-          *op++ = static_cast<unsigned char>(buffer >> count);
-        }
-      }
-      const auto taken = static_cast<std::uint32_t>(ip - from);
+      const std::uint32_t taken = TakeSingles(ip, iend, op, oend, left, buffer, count);
       left -= taken;
       singles += taken;
       if (left > 0 && ip < iend && op < oend && kTable[*ip] == kSkip) continue;
@@ -215,14 +223,9 @@ struct Cursor {
   c.left = left;
 }
 
-}  // namespace
-
-DecodeKernelState StartDecodeKernel(bool ready, std::uint32_t bits, int count) {
-  return {ready ? bits : 0u, ready ? (count & 7) : 0, ready, false, true, false, 0};
-}
-
-DecodeKernelResult DecodeBase64Span(DecodeKernelState& s, const DecodeSpans& spans) {
-  Cursor c{spans.in, spans.in + spans.inLength, spans.out, spans.out + spans.outRoom, spans.units};
+// The exact step, one significant character at a time, between runs of
+// whole groups; from the cursor the entry below has moved.
+[[gnu::noinline]] DecodeKernelResult DecodeExactSteps(DecodeKernelState& s, const DecodeSpans& spans, Cursor& c) {
   auto done = [&](DecodeStop stop) {
     return DecodeKernelResult{static_cast<std::size_t>(c.ip - spans.in), static_cast<std::size_t>(c.op - spans.out),
                               spans.units - c.left, stop};
@@ -292,4 +295,34 @@ DecodeKernelResult DecodeBase64Span(DecodeKernelState& s, const DecodeSpans& spa
       *c.op++ = static_cast<unsigned char>(s.bits >> s.count);
     }
   }
+}
+
+}  // namespace
+
+DecodeKernelState StartDecodeKernel(bool ready, std::uint32_t bits, int count) {
+  return {ready ? bits : 0u, ready ? (count & 7) : 0, ready, false, true, false, 0};
+}
+
+// Most calls are a batch of quiet units between two steps of the bar, inside
+// a line: those end here, without the exact step's larger frame.
+DecodeKernelResult DecodeBase64Span(DecodeKernelState& s, const DecodeSpans& spans) {
+  Cursor c{spans.in, spans.in + spans.inLength, spans.out, spans.out + spans.outRoom, spans.units};
+  if (s.started && s.ready && !s.padClosed && !s.lineStart && c.left >= 4) {
+    if (c.left < 8) {
+      // Single characters, without the call.
+      std::uint32_t bits = s.bits;
+      int count = s.count;
+      const std::uint32_t taken = TakeSingles(c.ip, c.iend, c.op, c.oend, c.left, bits, count);
+      s.bits = bits;
+      s.count = count;
+      s.phase = static_cast<int>((static_cast<unsigned>(s.phase) + taken) & 3);
+      c.left -= taken;
+    } else {
+      DecodeWholeGroups(c, s);
+    }
+    if (c.left == 0)
+      return {static_cast<std::size_t>(c.ip - spans.in), static_cast<std::size_t>(c.op - spans.out), spans.units,
+              DecodeStop::kUnits};
+  }
+  return DecodeExactSteps(s, spans, c);
 }

@@ -68,9 +68,13 @@ inline void PutChar(int c) {
 void EncodeWholeGroups() {
   platform::Stream* in = appState.encodeIn;
   platform::Stream* out = appState.encodeOut;
+  const std::uint32_t quiet = QuietProgressUnits();
+  // With fewer quiet units than a group's three bytes, as between most
+  // steps of the bar of a small file, the kernel would take nothing.
+  if (quiet < 3) return;
   EncodeKernelState state{appState.bitBuffer, appState.outputColumn};
-  EncodeKernelResult r = EncodeBase64Groups(state, in->pos, platform::StreamBuffered(in), QuietProgressUnits(),
-                                            out->pos, static_cast<std::size_t>(out->limit - out->pos), out->text);
+  EncodeKernelResult r = EncodeBase64Groups(state, in->pos, platform::StreamBuffered(in), quiet, out->pos,
+                                            static_cast<std::size_t>(out->limit - out->pos), out->text);
   in->pos += r.consumed;
   out->pos += r.produced;
   CountQuietUnits(static_cast<std::uint32_t>(r.consumed));
