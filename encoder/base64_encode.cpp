@@ -64,8 +64,10 @@ inline void PutChar(int c) {
 // pending, the column a multiple of 4), and returns in that same state: the
 // kernel takes as many whole groups as the buffers hold and no unit of them
 // needs AdvanceProgress, and leaves the bytes, the column, the accumulator
-// and the counters that the exact routines would leave.
-void EncodeWholeGroups() {
+// and the counters that the exact routines would leave. Inlined: it runs
+// after every group the exact routines complete, a few hundred times per
+// body of a small file, and its call cost as much as its work.
+[[gnu::always_inline]] inline void EncodeWholeGroups() {
   platform::Stream* in = appState.encodeIn;
   platform::Stream* out = appState.encodeOut;
   const std::uint32_t quiet = QuietProgressUnits();
