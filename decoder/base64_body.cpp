@@ -66,6 +66,12 @@ void DecodeBase64Body() {
     DecodeKernelResult r = DecodeBase64Span(state, spans);
     in->pos += r.consumed;
     out->pos += r.produced;
+    // Most calls: the quiet units and the one behind them, which is loud.
+    if (r.stop == DecodeStop::kUnits) {
+      CountQuietUnits(quiet);
+      AdvanceProgress();
+      continue;
+    }
     const bool loud = r.units > quiet;
     CountQuietUnits(loud ? quiet : r.units);
     // The read that meets the end of the input or of the body's last line
