@@ -57,45 +57,6 @@ void StartLayer(QuietHost& host) {
   ShowWindow(appState.hMainWnd, SW_SHOWNORMAL);
 }
 
-// A stream over a buffer of memory with no file behind it: a read stream
-// holds `bytes` and then meets its end, a write stream takes `capacity`
-// bytes without a flush.
-platform::Stream* MemoryStream(const std::string& bytes, std::size_t capacity, bool writing, bool text) {
-  auto* s = new platform::Stream{};
-  s->capacity = writing ? capacity : bytes.size() + 1;
-  s->buffer = static_cast<unsigned char*>(std::malloc(s->capacity));
-  if (!writing) std::copy(bytes.begin(), bytes.end(), s->buffer);
-  s->fd = -1;
-  s->writing = writing;
-  s->text = text;
-  s->pos = s->buffer;
-  s->limit = writing ? s->buffer + s->capacity : s->buffer + bytes.size();
-  return s;
-}
-
-// A read stream starts over on `bytes` again. A look-ahead at its end has
-// kept the last few bytes at the buffer's start, as any refill does; they
-// are put back.
-void Rewind(platform::Stream* s, const std::string& bytes) {
-  std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 16), s->buffer);
-  s->pos = s->buffer;
-  s->limit = s->buffer + bytes.size();
-  s->failed = s->atEnd = false;
-  s->bufferOffset = 0;
-}
-
-void Rewind(platform::Stream* s, std::size_t size) {
-  s->pos = s->buffer;
-  if (!s->writing) s->limit = s->buffer + size;
-  s->failed = s->atEnd = false;
-  s->bufferOffset = 0;
-}
-
-void FreeStream(platform::Stream* s) {
-  std::free(s->buffer);
-  delete s;
-}
-
 std::string RandomBytes(std::size_t n) {
   std::mt19937_64 gen(2024);
   std::string s(n, '\0');
@@ -129,20 +90,20 @@ void BM_EncodeBody(benchmark::State& state) {
   QuietHost host;
   StartLayer(host);
   const std::string input = RandomBytes(static_cast<std::size_t>(state.range(0)));
-  appState.encodeIn = MemoryStream(input, 0, false, false);
-  appState.encodeOut = MemoryStream("", input.size() / 54 * 74 + 256, true, true);
+  appState.encodeIn = platform::MemoryStream(input, 0, false, false);
+  appState.encodeOut = platform::MemoryStream("", input.size() / 54 * 74 + 256, true, true);
   for (auto _ : state) {
-    Rewind(appState.encodeIn, input);
-    Rewind(appState.encodeOut, 0);
+    platform::RewindMemoryStream(appState.encodeIn, input);
+    platform::RewindMemoryStream(appState.encodeOut, "");
     appState.stepCounter = 0;
     appState.progressSteps = 0;
     appState.bytesPerStep = static_cast<std::uint32_t>(input.size() / kBarDivisor);
     EncodeBase64Body();
-    benchmark::DoNotOptimize(appState.encodeOut->pos);
+    benchmark::DoNotOptimize(platform::MemoryStreamWritten(appState.encodeOut));
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
-  FreeStream(appState.encodeIn);
-  FreeStream(appState.encodeOut);
+  platform::FreeMemoryStream(appState.encodeIn);
+  platform::FreeMemoryStream(appState.encodeOut);
   platform::ResetLayerForTests();
 }
 
@@ -152,24 +113,24 @@ void BM_DecodeBody(benchmark::State& state) {
   StartLayer(host);
   const std::string plain = RandomBytes(static_cast<std::size_t>(state.range(0)));
   const std::string input = EncodedBody(plain);
-  appState.decodeIn = MemoryStream(input, 0, false, false);
-  appState.decodeOut = MemoryStream("", plain.size() + 16, true, false);
+  appState.decodeIn = platform::MemoryStream(input, 0, false, false);
+  appState.decodeOut = platform::MemoryStream("", plain.size() + 16, true, false);
   for (auto _ : state) {
-    Rewind(appState.decodeIn, input);
-    Rewind(appState.decodeOut, 0);
+    platform::RewindMemoryStream(appState.decodeIn, input);
+    platform::RewindMemoryStream(appState.decodeOut, "");
     appState.stepCounter = 0;
     appState.progressSteps = 0;
     appState.bytesPerStep = static_cast<std::uint32_t>(input.size() / kBarDivisor);
     appState.bitBufferReady = 0;
     appState.inputDone = 0;
     DecodeBase64Body();
-    benchmark::DoNotOptimize(appState.decodeOut->pos);
+    benchmark::DoNotOptimize(platform::MemoryStreamWritten(appState.decodeOut));
   }
-  if (static_cast<std::size_t>(appState.decodeOut->pos - appState.decodeOut->buffer) != plain.size())
+  if (platform::MemoryStreamWritten(appState.decodeOut) != plain.size())
     state.SkipWithError("the decoded body differs in length from the original");
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
-  FreeStream(appState.decodeIn);
-  FreeStream(appState.decodeOut);
+  platform::FreeMemoryStream(appState.decodeIn);
+  platform::FreeMemoryStream(appState.decodeOut);
   platform::ResetLayerForTests();
 }
 

@@ -57,15 +57,16 @@ void DecodeBase64Body() {
   DecodeKernelState state = StartDecodeKernel(appState.bitBufferReady != 0, appState.bitBuffer, appState.bitCount);
   for (;;) {
     std::size_t have = platform::StreamLookAhead(in, kDecodeLookAhead);
-    if (out->pos == out->limit) platform::StreamFlush(out);
+    if (platform::StreamWritable(out).empty()) platform::StreamFlush(out);
+    std::span<unsigned char> room = platform::StreamWritable(out);
     // The kernel counts the quiet units and then the one at which
     // AdvanceProgress has work to do, and stops right behind that one.
     std::uint32_t quiet = QuietProgressUnits();
-    DecodeSpans spans{in->pos, have, have < kDecodeLookAhead, out->pos, static_cast<std::size_t>(out->limit - out->pos),
+    DecodeSpans spans{platform::StreamReadable(in).data(), have, have < kDecodeLookAhead, room.data(), room.size(),
                       quiet + 1};
     DecodeKernelResult r = DecodeBase64Span(state, spans);
-    in->pos += r.consumed;
-    out->pos += r.produced;
+    platform::StreamSkip(in, r.consumed);
+    platform::StreamCommit(out, r.produced);
     // Most calls: the quiet units and the one behind them, which is loud.
     if (r.stop == DecodeStop::kUnits) {
       CountQuietUnits(quiet);

@@ -28,14 +28,15 @@ bool ReadHeaderLine(std::string& line) {
       return true;
     }
     if (line.size() < kHeaderLineLimit) line += static_cast<char>(c);
-    const unsigned char* run = in->pos;
-    const unsigned char* end = in->limit;
+    std::span<const unsigned char> buffered = platform::StreamReadable(in);
+    const unsigned char* run = buffered.data();
+    const unsigned char* end = run + buffered.size();
     const unsigned char* stop = run;
     while (stop < end && *stop != '\n' && *stop != '\r') ++stop;
     std::size_t n = static_cast<std::size_t>(stop - run);
     std::size_t room = kHeaderLineLimit - line.size();
     line.append(reinterpret_cast<const char*>(run), n < room ? n : room);
-    in->pos += n;
+    platform::StreamSkip(in, n);
     c = platform::StreamGetc(in);
     if (c < 0) return true;
   }

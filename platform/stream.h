@@ -19,32 +19,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
-#include "platform/safe_write.h"
+#include "platform/internal/stream_fields.h"
 
+// A stream's fields are the layer's own (platform/internal/stream_fields.h):
+// the application reaches a stream only through the routines below.
 namespace platform {
-
-struct Stream {
-  unsigned char* pos;    // next byte to read, or next free byte to write
-  unsigned char* limit;  // end of the valid bytes (reading) or of the buffer (writing)
-  unsigned char* buffer;
-  std::size_t capacity;
-  int fd;
-  bool writing;
-  bool text;        // "w": LF becomes CR LF
-  bool atEnd;       // a read met the end of the file
-  bool failed;      // a read or a write failed
-  std::int64_t bufferOffset;  // file offset of buffer[0]
-  // Reading: the file's length when it was opened. A file that ends before
-  // it has shrunk while being read, and its end is a read error, not its end.
-  std::int64_t lengthAtOpen;
-  // Reading: the file opened and the name it was opened by (a link's own
-  // identity when the name is a link), which an output must not replace.
-  FileId file;
-  FileId name;
-  SafeWrite output;  // writing
-};
 
 constexpr int kEndOfStream = -1;
 
@@ -108,6 +90,27 @@ inline std::size_t StreamLookAhead(Stream* s, std::size_t n) {
   }
   return StreamBuffered(s);
 }
+
+// The bytes of a span handed out below stay valid until the next call of
+// any other routine on the stream.
+//
+// Reading: the buffered bytes before the next read, in file order.
+inline std::span<const unsigned char> StreamReadable(const Stream* s) { return {s->pos, StreamBuffered(s)}; }
+// Reading: the first `n` bytes of StreamReadable are used up (n at most its
+// size).
+inline void StreamSkip(Stream* s, std::size_t n) { s->pos += n; }
+// Writing: the room left in the buffer before a flush; bytes put there go
+// to the file as they stand, with no line-end rule, once StreamCommit counts
+// them. Empty when the buffer is full (StreamFlush empties it).
+inline std::span<unsigned char> StreamWritable(Stream* s) {
+  return {s->pos, static_cast<std::size_t>(s->limit - s->pos)};
+}
+// Writing: the first `n` bytes of StreamWritable are written (n at most its
+// size).
+inline void StreamCommit(Stream* s, std::size_t n) { s->pos += n; }
+// Writing: true for a "w" stream, whose LF reaches the file as CR LF; a
+// writer that fills StreamWritable itself writes the CR.
+inline bool StreamTextMode(const Stream* s) { return s->text; }
 
 std::int64_t StreamTell(const Stream* s);
 bool StreamSeek(Stream* s, std::int64_t position);

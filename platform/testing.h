@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace platform {
 
@@ -16,5 +17,22 @@ void SetUnnamedTemporaryFilesForTests(bool on);
 unsigned long long HostPollCount();
 // Drop handles not yet released with DragFinish.
 std::size_t OpenDropCount();
+
+struct Stream;
+
+// A stream over a buffer of memory with no file behind it, for benchmarks of
+// the Base64 streams: a read stream holds `bytes` and then meets its end, a
+// write stream takes `capacity` bytes without a flush. Closed by
+// FreeMemoryStream only.
+Stream* MemoryStream(const std::string& bytes, std::size_t capacity, bool writing, bool text);
+// Starts the stream over: a read stream on `bytes` again (the bytes it was
+// made with), a write stream empty.
+void RewindMemoryStream(Stream* s, const std::string& bytes);
+// Bytes a write stream holds.
+std::size_t MemoryStreamWritten(const Stream* s);
+void FreeMemoryStream(Stream* s);
+
+// The buffered bytes are used up and the next read of the file fails.
+void FailNextReadForTests(Stream* s);
 
 }  // namespace platform

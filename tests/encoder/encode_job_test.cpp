@@ -262,9 +262,7 @@ TEST_F(EncodeFailureTest, ReadErrorIsReportedAndLeavesNoOutput) {
   std::string input = Put("DATA.BIN", RandomBytes(600000, 9));
   WriteFile(Path("DATA.B64"), "old");
   host->AtPoll(1000, [] {
-    Stream* in = appState.encodeIn;
-    in->pos = in->limit;  // the buffered bytes are used up,
-    in->failed = true;    // and the next read of the file fails
+    platform::FailNextReadForTests(appState.encodeIn);
   });
   EXPECT_FALSE(EncodeFile(input.c_str()));
   ExpectMessage("Can't Read Input File", input);
