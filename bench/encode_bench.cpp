@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
   appState.inputDone = appState.inputOpen = appState.partEnded = 0;
   appState.stepCounter = 0;
   appState.progressSteps = 0;
+  StartDecodeJob();
   CopyWhole(appState.currentFile, encoded.c_str(), kPathSize);
   start = Clock::now();
   while (appState.inputDone == 0) StartDecodePart();

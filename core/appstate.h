@@ -54,14 +54,6 @@ struct AppState {
   WORD decOutputDirEmpty;
   WORD dirDialogMode;  // 1: the decoding pair, 0: the encoding pair
 
-  // Decoder scan state.
-  WORD detectedType;
-  WORD linesScanned;
-  WORD nameFound;  // the part search ended at a header block that names the part
-  // A name search of the current input met its end without a name: the
-  // searches of its later parts would read the same lines again and find
-  // nothing. Cleared when an input is opened.
-  WORD nameSearchDone;
   // The decode input as it was opened, made absolute: an output that names
   // this file is refused even after a dialog has changed the current
   // directory.
@@ -76,6 +68,7 @@ struct AppState {
   std::int16_t bitCount;
   WORD bitBufferReady;
   WORD outputColumn;
+  WORD readerAtEnd;  // the encoder's current request for bits met the end of its input
 
   // Platform handles and text buffers.
   HINSTANCE hInstance;

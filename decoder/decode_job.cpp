@@ -76,6 +76,7 @@ void DecodeNextPart();
 }  // namespace
 
 bool TakeDecodeInput(const char* path) {
+  StartDecodeJob();
   if (CopyWhole(appState.currentFile, path, kPathSize)) return true;
   appState.currentFile[0] = 0;
   ShowDecodeMessage(IDS_CANT_OPEN_INPUT, path);
@@ -96,9 +97,7 @@ void StartDecodePart() {
     appState.decodeIn = in;
     appState.inputOpen = 1;
     appState.jobBusy = 1;
-    appState.nameSearchDone = 0;
-    ForgetOutputPaths();
-    ForgetBoundaries();
+    StartDecodeInput();
     // One that does not fit is not compared; `currentFile` still is.
     if (!CopyWhole(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize))
       appState.decodeInPath[0] = 0;
@@ -109,8 +108,8 @@ void StartDecodePart() {
 namespace {
 
 void DecodeNextPart() {
-  appState.linesScanned = 0;
-  appState.detectedType = 0;
+  decodeJob.linesScanned = 0;
+  decodeJob.detectedType = 0;
   Stream* in = appState.decodeIn;
   PathParts input;
   SplitPath(appState.currentFile, &input);

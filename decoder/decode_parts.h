@@ -20,11 +20,9 @@ enum PartFound { kNoPart, kNamedPart, kSniffedPart };
 // that names a Base64 part (the output name on `name`, the input then at the
 // first line behind the block), or a line outside the header blocks, among
 // the first 48 offered, that begins with a known signature (its extension on
-// `extension`, `detectedType` set, the input at that line). Nothing when the
+// `extension`, `decodeJob.detectedType` set, the input at that line). Nothing when the
 // input ends first; its later parts are then not searched again.
 PartFound SearchPart(std::string* name, std::string* extension);
-// A new input: no multipart boundary is declared yet.
-void ForgetBoundaries();
 
 // One line of `decodeIn`, whole, without its line end (CR LF, LF or a lone
 // CR). False at the end of the input.
@@ -89,5 +87,3 @@ std::string UnusedOutputPath(const std::string& dir, const std::string& base, co
                              NameStyle style);
 // A part was written under `path`.
 void RecordOutputPath(const std::string& path);
-// A new input: no path is taken yet.
-void ForgetOutputPaths();

@@ -1,9 +1,55 @@
 // The decode job: one text file in, one decoded file for each part found.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
-// `currentFile` := `path`, the input of the shell's decode loop. A path too
+#include "core/appstate.h"
+
+// The decode job's own state, beside AppState: what the part search has
+// found in the current input, the boundaries it has seen declared, and the
+// paths the job's parts were written under. Every routine of the decoder
+// reads and writes the one `decodeJob`.
+struct DecodeJob {
+  // ---- One input: StartDecodeInput ----
+
+  WORD detectedType;  // the sniffed part's Save As type code; 0: none
+  WORD linesScanned;  // lines offered to the signature search in this part
+  WORD nameFound;     // the part search ended at a header block that names the part
+  // A name search of the input met its end without a name: the searches of
+  // its later parts would read the same lines again and find nothing.
+  WORD nameSearchDone;
+  // The boundaries the multipart fields of this mail have declared so far: a
+  // body that is passed over ends at the next of them. Kept from part to
+  // part, as a boundary is declared long before the parts it ends, and
+  // cleared at an mbox separator, where the next mail declares its own.
+  std::unordered_set<std::string> boundaries;
+
+  // ---- The whole job: StartDecodeJob ----
+
+  // The paths written, as 64-bit hashes in an open-addressed table
+  // (decoder/unique_names.cpp): it grows with the input, about 10 to 20
+  // bytes a part. 0 marks a free slot; the size is a power of two.
+  std::vector<std::uint64_t> pathsWritten;
+  std::size_t pathsWrittenCount;
+  // The next number to try for each family of numbered names: the paths that
+  // differ only in N.
+  std::unordered_map<std::uint64_t, std::uint64_t> nextNumber;
+};
+
+extern DecodeJob decodeJob;
+
+// A job starts: no path is taken yet, no name numbered.
+void StartDecodeJob();
+// An input opens: nothing is found in it yet, no boundary declared.
+void StartDecodeInput();
+
+// `currentFile` := `path`, the input of the shell's decode loop, which
+// starts a job (StartDecodeJob). A path too
 // long for it is refused as an input that cannot be opened (cut short, it
 // would name another file): the message, `currentFile` emptied and the input
 // done. False then.
@@ -21,7 +67,7 @@ void StartDecodePart();
 void DecodeBase64Body();
 
 // Reads one line of `decodeIn`; when it begins with a known Base64 signature,
-// appends the extension to `outputPath` and sets `detectedType`.
+// appends the extension to `outputPath` and sets `decodeJob.detectedType`.
 bool SniffFileType(std::string& outputPath);
 
 // The Save As dialog for one part's output. `outputPath` is proposed and, on

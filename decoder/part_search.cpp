@@ -5,7 +5,6 @@
 #include <strings.h>
 
 #include <cstring>
-#include <unordered_set>
 
 #include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
@@ -20,13 +19,9 @@ constexpr std::size_t kFieldLimit = 16384;
 
 enum Verdict { kScanOn, kNamesPart, kNotBase64 };
 
-// The boundaries the multipart fields of this mail have declared so far: a
-// body that is passed over ends at the next of them. Kept from part to part,
-// as a boundary is declared long before the parts it ends, and forgotten at
-// an mbox separator, where the next mail declares its own. A boundary has at
-// most 70 characters; longer values and more than a mail of ten thousand
-// nested parts would declare are not kept, so a hostile mail costs no memory.
-std::unordered_set<std::string> boundaries;
+// A boundary has at most 70 characters; longer values and more than a mail
+// of ten thousand nested parts would declare are not kept, so a hostile mail
+// costs no memory.
 constexpr std::size_t kBoundaryLength = 70;
 constexpr std::size_t kBoundariesKept = 10000;
 
@@ -73,8 +68,8 @@ Verdict Judge(const HeaderBlock& block, std::string* name) {
   if (encoding.empty() && type.rfind("text/", 0) == 0) encoding = "7bit";
   if (type.rfind("multipart/", 0) == 0) {
     std::string boundary = FieldParameter(block.contentType, "boundary");
-    if (!boundary.empty() && boundary.size() <= kBoundaryLength && boundaries.size() < kBoundariesKept)
-      boundaries.insert(boundary);
+    if (!boundary.empty() && boundary.size() <= kBoundaryLength && decodeJob.boundaries.size() < kBoundariesKept)
+      decodeJob.boundaries.insert(boundary);
   }
   if (!encoding.empty() && encoding != "base64") return IsComposite(block.contentType) ? kScanOn : kNotBase64;
   if (encoding.empty() && IsComposite(block.contentType)) return kScanOn;
@@ -89,11 +84,11 @@ Verdict Judge(const HeaderBlock& block, std::string* name) {
 bool EndsSkippedBody(const std::string& line) {
   if (IsMboxSeparator(line)) return true;
   if (line.size() <= 2 || line[0] != '-' || line[1] != '-') return false;
-  if (boundaries.empty()) return line[2] != ' ' && line[2] != '\t';
+  if (decodeJob.boundaries.empty()) return line[2] != ' ' && line[2] != '\t';
   std::string boundary = line.substr(2, line.find_last_not_of(" \t") - 1);
-  if (boundaries.count(boundary) != 0) return true;
+  if (decodeJob.boundaries.count(boundary) != 0) return true;
   return boundary.size() > 2 && boundary.compare(boundary.size() - 2, 2, "--") == 0 &&
-         boundaries.count(boundary.substr(0, boundary.size() - 2)) != 0;
+         decodeJob.boundaries.count(boundary.substr(0, boundary.size() - 2)) != 0;
 }
 
 // Offers the line at `at` to the signature search; on a match the input is
@@ -103,7 +98,7 @@ bool Sniffed(std::int64_t at, std::int64_t lineEnd, std::string* extension) {
   Stream* in = appState.decodeIn;
   platform::StreamSeek(in, at);
   SniffFileType(*extension);
-  if (appState.detectedType != 0) {
+  if (decodeJob.detectedType != 0) {
     platform::StreamSeek(in, at);
     return true;
   }
@@ -113,13 +108,11 @@ bool Sniffed(std::int64_t at, std::int64_t lineEnd, std::string* extension) {
 
 }  // namespace
 
-void ForgetBoundaries() { boundaries.clear(); }
-
 PartFound SearchPart(std::string* name, std::string* extension) {
-  appState.nameFound = 0;
-  if (appState.nameSearchDone) return kNoPart;
+  decodeJob.nameFound = 0;
+  if (decodeJob.nameSearchDone) return kNoPart;
   Stream* in = appState.decodeIn;
-  appState.linesScanned = 0;
+  decodeJob.linesScanned = 0;
   HeaderBlock block;
   bool inBlock = false;
   bool skipping = false;
@@ -141,7 +134,7 @@ PartFound SearchPart(std::string* name, std::string* extension) {
       inBlock = false;
       switch (Judge(block, name)) {
         case kNamesPart:
-          appState.nameFound = 1;
+          decodeJob.nameFound = 1;
           platform::StreamSeek(in, at);
           SkipHeaderLines();
           return kNamedPart;
@@ -158,17 +151,17 @@ PartFound SearchPart(std::string* name, std::string* extension) {
       if (!EndsSkippedBody(line)) continue;
       skipping = false;
     }
-    if (IsMboxSeparator(line)) boundaries.clear();
+    if (IsMboxSeparator(line)) decodeJob.boundaries.clear();
     if (IsHeaderField(line)) {
       block = HeaderBlock();
       inBlock = true;
       field = FieldOf(block, line);
       continue;
     }
-    if (appState.linesScanned < kSignatureLines && Sniffed(at, platform::StreamTell(in), extension))
+    if (decodeJob.linesScanned < kSignatureLines && Sniffed(at, platform::StreamTell(in), extension))
       return kSniffedPart;
   }
   // Later parts of this input would only read the same lines again.
-  appState.nameSearchDone = 1;
+  decodeJob.nameSearchDone = 1;
   return kNoPart;
 }

@@ -22,7 +22,7 @@ SaveAnswer AskOutputPath(std::string& outputPath) {
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = appState.hMainWnd;
   ofn.lpstrFilter = filter;
-  ofn.nFilterIndex = appState.detectedType;  // the sniffed type's entry; 0 shows the first
+  ofn.nFilterIndex = decodeJob.detectedType;  // the sniffed type's entry; 0 shows the first
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrFileTitle = fileTitle.data();

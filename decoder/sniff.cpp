@@ -148,32 +148,32 @@ int SniffOleKind() {
 }
 
 bool SniffFileType(std::string& outputPath) {
-  appState.detectedType = kSaveFilterNone;
+  decodeJob.detectedType = kSaveFilterNone;
   char line[kLineSize];
   if (ReadLine(line, appState.decodeIn)) {
     for (const Signature& s : kSignatures) {
       if (!StartsWith(line, s.prefix)) continue;
       if (s.followUp == kRiff) {
         int kind = SniffRiffKind(line);
-        appState.detectedType = static_cast<WORD>(kind);
+        decodeJob.detectedType = static_cast<WORD>(kind);
         if (kind == kSaveFilterWebp) outputPath += ".webp";
         else if (kind != kSaveFilterNone) outputPath += kind == kSaveFilterWav ? ".wav" : ".avi";
       } else if (s.followUp == kOle) {
         std::int64_t afterSignature = platform::StreamTell(appState.decodeIn);
         int kind = SniffOleKind();
-        appState.detectedType = static_cast<WORD>(kind);
+        decodeJob.detectedType = static_cast<WORD>(kind);
         if (kind != kSaveFilterNone) {
           outputPath += kind == kSaveFilterWord ? ".doc" : ".xls";
           platform::StreamSeek(appState.decodeIn, afterSignature);
         }
       } else {
         outputPath += s.extension;
-        appState.detectedType = s.filter;
+        decodeJob.detectedType = s.filter;
       }
       break;
     }
   }
-  if (appState.detectedType != kSaveFilterNone) return true;
-  ++appState.linesScanned;
+  if (decodeJob.detectedType != kSaveFilterNone) return true;
+  ++decodeJob.linesScanned;
   return false;
 }

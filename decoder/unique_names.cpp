@@ -1,31 +1,25 @@
-// No part of one input is written over another: an output path that an
-// earlier part of the same input already took gets a numbered name, as 8.3
+// No part of one job is written over another: an output path that an
+// earlier part of the same job already took gets a numbered name, as 8.3
 // file systems number their short names ("IMG_20~2.jpg") or, with Long
 // Names, as file managers do ("photo (2).jpg").
 //
-// The record lives here rather than in AppState, which is a plain record
-// cleared byte by byte: it grows with the input, by one 64-bit hash per path
-// written (in an open-addressed table of hashes, about 10 to 20 bytes a part
-// where a node per hash cost 40) and one counter per family of numbered
+// The record is `decodeJob.pathsWritten` with its counters (decoder/decoder.h):
+// one 64-bit hash per path written and one counter per family of numbered
 // names. A hash that two paths share only costs a number that was not needed.
 #include <functional>
 #include <unordered_map>
 #include <vector>
 
 #include "decoder/decode_parts.h"
+#include "decoder/decoder.h"
 #include "core/helpers.h"
 
 namespace {
 
-// The hashes of the paths written, by linear probing; 0 marks a free slot,
-// so a hash of 0 is stored as 1. The size is a power of two, filled to at
-// most four fifths before it doubles.
-std::vector<std::uint64_t> pathsWritten;
-std::size_t pathsWrittenCount = 0;
-// The next number to try for each family of numbered names: the paths that
-// differ only in N. Counting on from there keeps the search linear in the
-// number of parts, however many share a base.
-std::unordered_map<std::uint64_t, std::uint64_t> nextNumber;
+// The table of paths written is probed linearly; a hash of 0 is stored as 1,
+// as 0 marks a free slot. It is filled to at most four fifths before it
+// doubles. Counting on from a family's next number keeps the search linear in
+// the number of parts, however many share a base.
 
 std::uint64_t Hash(const std::string& s) { return std::hash<std::string>{}(s); }
 
@@ -41,20 +35,22 @@ std::size_t SlotOf(const std::vector<std::uint64_t>& table, std::uint64_t key) {
 std::uint64_t StoredKey(std::uint64_t hash) { return hash == 0 ? 1 : hash; }
 
 bool Contains(std::uint64_t hash) {
-  return !pathsWritten.empty() && pathsWritten[SlotOf(pathsWritten, StoredKey(hash))] != 0;
+  const std::vector<std::uint64_t>& table = decodeJob.pathsWritten;
+  return !table.empty() && table[SlotOf(table, StoredKey(hash))] != 0;
 }
 
 void Insert(std::uint64_t hash) {
-  if ((pathsWrittenCount + 1) * 5 > pathsWritten.size() * 4) {
-    std::vector<std::uint64_t> grown(pathsWritten.empty() ? 64 : pathsWritten.size() * 2, 0);
-    for (std::uint64_t key : pathsWritten)
+  std::vector<std::uint64_t>& table = decodeJob.pathsWritten;
+  if ((decodeJob.pathsWrittenCount + 1) * 5 > table.size() * 4) {
+    std::vector<std::uint64_t> grown(table.empty() ? 64 : table.size() * 2, 0);
+    for (std::uint64_t key : table)
       if (key != 0) grown[SlotOf(grown, key)] = key;
-    pathsWritten.swap(grown);
+    table.swap(grown);
   }
   std::uint64_t key = StoredKey(hash);
-  std::size_t i = SlotOf(pathsWritten, key);
-  if (pathsWritten[i] == 0) ++pathsWrittenCount;
-  pathsWritten[i] = key;
+  std::size_t i = SlotOf(table, key);
+  if (table[i] == 0) ++decodeJob.pathsWrittenCount;
+  table[i] = key;
 }
 
 // Paths are compared made absolute: a bare name and the path the Save As
@@ -103,23 +99,17 @@ std::string UnusedOutputPath(const std::string& dir, const std::string& base, co
     std::string family = platform::JoinPath("", dir + NumberedBase(base, style, digits)) + '\0' + ext + '\0' +
                          static_cast<char>('0' + style) + (style == kShortBuilt ? std::to_string(digits) : "");
     std::uint64_t key = Hash(family);
-    auto found = nextNumber.find(key);
-    std::uint64_t n = found != nextNumber.end() ? found->second : FirstWithDigits(digits);
+    auto found = decodeJob.nextNumber.find(key);
+    std::uint64_t n = found != decodeJob.nextNumber.end() ? found->second : FirstWithDigits(digits);
     std::uint64_t last = style == kShortBuilt ? FirstWithDigits(digits + 1) - 1 : UINT64_MAX;
     for (; n <= last; ++n) {
       std::string candidate = Numbered(dir, base, ext, style, n);
       if (Written(candidate)) continue;
-      nextNumber[key] = n + 1;
+      decodeJob.nextNumber[key] = n + 1;
       return candidate;
     }
-    nextNumber[key] = n;
+    decodeJob.nextNumber[key] = n;
   }
 }
 
 void RecordOutputPath(const std::string& path) { Insert(PathKey(path)); }
-
-void ForgetOutputPaths() {
-  std::vector<std::uint64_t>().swap(pathsWritten);
-  pathsWrittenCount = 0;
-  nextNumber.clear();
-}

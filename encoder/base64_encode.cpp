@@ -16,20 +16,16 @@
 
 namespace {
 
-
-// The current request of the bit reader met the end of the input.
-WORD readerAtEnd = 0;
-
 // One byte is read, and counted as one unit of progress, each time the
 // accumulator holds fewer bits than wanted; the read that meets the end of
 // the input counts too, and each later request meets it again.
 inline unsigned NextBits(int want, int* got) {
-  readerAtEnd = 0;
-  while (appState.bitCount < want && readerAtEnd == 0) {
+  appState.readerAtEnd = 0;
+  while (appState.bitCount < want && appState.readerAtEnd == 0) {
     int c = platform::StreamGetc(appState.encodeIn);
     AdvanceProgress();
     if (c == platform::kEndOfStream) {  // the end, or a read error
-      readerAtEnd = 1;
+      appState.readerAtEnd = 1;
       appState.inputDone = 1;
       appState.progressSteps = kBarSteps;
       appState.pumpCounter = 0;
@@ -75,10 +71,12 @@ inline void PutChar(int c) {
   // steps of the bar of a small file, the kernel would take nothing.
   if (quiet < 3) return;
   EncodeKernelState state{appState.bitBuffer, appState.outputColumn};
-  EncodeKernelResult r = EncodeBase64Groups(state, in->pos, platform::StreamBuffered(in), quiet, out->pos,
-                                            static_cast<std::size_t>(out->limit - out->pos), out->text);
-  in->pos += r.consumed;
-  out->pos += r.produced;
+  std::span<const unsigned char> bytes = platform::StreamReadable(in);
+  std::span<unsigned char> room = platform::StreamWritable(out);
+  EncodeKernelResult r = EncodeBase64Groups(state, bytes.data(), bytes.size(), quiet, room.data(), room.size(),
+                                            platform::StreamTextMode(out));
+  platform::StreamSkip(in, r.consumed);
+  platform::StreamCommit(out, r.produced);
   CountQuietUnits(static_cast<std::uint32_t>(r.consumed));
   appState.bitBuffer = state.bits;
   appState.outputColumn = static_cast<WORD>(state.column);

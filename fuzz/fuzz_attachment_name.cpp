@@ -48,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::Session session(false);
   session.OpenDecodeInput(path);
   appState.longNames = size > 0 && (data[0] & 1) ? 1 : 0;
-  appState.nameSearchDone = 0;
-  ForgetBoundaries();
+  StartDecodeInput();
   Stream* in = appState.decodeIn;
   auto length = static_cast<std::int64_t>(size);
 
@@ -57,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (;;) {
     std::int64_t before = platform::StreamTell(in);
     std::string name, extension;
-    appState.detectedType = 0;
+    decodeJob.detectedType = 0;
     PartFound found = SearchPart(&name, &extension);
     std::int64_t after = platform::StreamTell(in);
     fuzzing::Require(after >= before && after <= length, "the read position moves on inside the input");
@@ -70,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CheckName(name, appState.longNames != 0);
       fuzzing::Require(after > before, "a named part's header block is read");
     } else {
-      fuzzing::Require(appState.detectedType != 0 && !extension.empty(), "a sniffed part has its type");
+      fuzzing::Require(decodeJob.detectedType != 0 && !extension.empty(), "a sniffed part has its type");
       char line[kLineSize];
       fuzzing::Require(ReadLine(line, in), "the signature line is still there to read");
     }

@@ -47,19 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t calls = 0;
   while (platform::StreamTell(in) < length) {
     std::int64_t before = platform::StreamTell(in);
-    WORD scanned = appState.linesScanned;
+    WORD scanned = decodeJob.linesScanned;
     std::string name = base;
     bool found = SniffFileType(name);
     std::int64_t after = platform::StreamTell(in);
     fuzzing::Require(after > before && after <= length, "a call reads on, inside the input");
-    fuzzing::Require(found == (appState.detectedType != 0), "the result and the type code agree");
+    fuzzing::Require(found == (decodeJob.detectedType != 0), "the result and the type code agree");
     if (found) {
-      fuzzing::Require(appState.linesScanned == scanned, "a recognised line is not counted");
+      fuzzing::Require(decodeJob.linesScanned == scanned, "a recognised line is not counted");
       fuzzing::Require(name.compare(0, base.size(), base) == 0, "an extension is appended to the name");
-      fuzzing::Require(KnownKind(name.substr(base.size()), appState.detectedType),
+      fuzzing::Require(KnownKind(name.substr(base.size()), decodeJob.detectedType),
                        "the extension and the type code are a known pair");
     } else {
-      fuzzing::Require(appState.linesScanned == scanned + 1, "a line without a signature counts");
+      fuzzing::Require(decodeJob.linesScanned == scanned + 1, "a line without a signature counts");
       fuzzing::Require(name == base, "a line without a signature leaves the name alone");
     }
     fuzzing::Require(++calls <= size + 1, "the sniffer ends");

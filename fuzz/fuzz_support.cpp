@@ -112,6 +112,8 @@ std::vector<std::string> Tree(const std::string& dir) {
 Session::Session(bool withWindow) {
   platform::ResetLayerForTests();
   ResetAppState();
+  StartDecodeJob();
+  StartDecodeInput();
   appState.hInstance = MakeInstanceHandle(1);
   platform::RegisterResourceModule(appState.hInstance, OndrixResources());
   host_ = std::make_unique<platform::ScriptedHost>();
@@ -143,6 +145,7 @@ int RunDecodeJob(const std::string& path, std::size_t maxCalls) {
   appState.bytesPerStep = appState.stepCounter = 0;
   appState.inputDone = appState.inputOpen = appState.partEnded = 0;
   appState.progressSteps = 0;
+  StartDecodeJob();
   CopyWhole(appState.currentFile, path.c_str(), kPathSize);
   std::size_t calls = 0;
   while (appState.inputDone == 0) {

@@ -19,7 +19,6 @@ class DecodeNameTest : public DecodeTest {
   // part is not named by it.
   std::string NameOf(const std::string& header, bool longNames) {
     appState.longNames = longNames ? 1 : 0;
-    appState.nameSearchDone = 0;
     OpenInput(header + "\r\n" + kBody);
     std::string name, extension;
     PartFound found = SearchPart(&name, &extension);

@@ -131,6 +131,8 @@ LRESULT SilentProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h,
 
 void DecodeTest::SetUp() {
   AppTest::SetUp();
+  StartDecodeJob();
+  StartDecodeInput();
   window = MakeMainWindow(SilentProc);
   inputs = std::make_unique<testing_support::ScratchDir>();
   appState.decOutputDirEmpty = 1;
@@ -145,6 +147,7 @@ std::string DecodeTest::Put(const std::string& name, const std::string& bytes) {
 
 void DecodeTest::OpenInput(const std::string& bytes) {
   std::string path = Put("input.txt", bytes);
+  StartDecodeInput();
   appState.decodeIn = platform::StreamOpen(path.c_str(), "rb");
   ASSERT_NE(appState.decodeIn, nullptr);
 }
@@ -154,6 +157,7 @@ int DecodeTest::RunJob(const std::string& path) {
   appState.bytesPerStep = appState.stepCounter = 0;
   appState.inputDone = appState.inputOpen = appState.partEnded = 0;
   appState.progressSteps = 0;
+  StartDecodeJob();
   CopyWhole(appState.currentFile, path.c_str(), kPathSize);
   int calls = 0;
   while (appState.inputDone == 0 && calls < 1000000) {
@@ -231,7 +235,7 @@ int NextBodyChar(bool& lineStart, bool padClosed) {
   for (;;) {
     if (lineStart) {
       lineStart = false;
-      if (platform::StreamLookAhead(in, 5) >= 5 && std::memcmp(in->pos, "From ", 5) == 0) return kBodyEnds;
+      if (platform::StreamLookAhead(in, 5) >= 5 && std::memcmp(platform::StreamReadable(in).data(), "From ", 5) == 0) return kBodyEnds;
     }
     int c = platform::StreamGetc(in);
     if (c < 0) {
@@ -239,7 +243,7 @@ int NextBodyChar(bool& lineStart, bool padClosed) {
       return -1;
     }
     if (c == '\r' || c == '\n') {
-      if (c == '\r' && platform::StreamLookAhead(in, 1) > 0 && *in->pos == '\n') continue;
+      if (c == '\r' && platform::StreamLookAhead(in, 1) > 0 && platform::StreamReadable(in)[0] == '\n') continue;
       if (!padClosed) {
         lineStart = true;
         continue;

@@ -57,11 +57,11 @@ class DecodeSniffTest : public DecodeTest {
   // Sniffs the first line of `text`; gives the extension added.
   std::string Sniff(const std::string& text) {
     OpenInput(text);
-    appState.linesScanned = 0;
+    decodeJob.linesScanned = 0;
     std::string path = "/out/X";
     bool found = SniffFileType(path);
-    EXPECT_EQ(found, appState.detectedType != 0);
-    EXPECT_EQ(appState.linesScanned, found ? 0 : 1);
+    EXPECT_EQ(found, decodeJob.detectedType != 0);
+    EXPECT_EQ(decodeJob.linesScanned, found ? 0 : 1);
     return path.substr(6);
   }
   // The line the next read gives.
@@ -126,7 +126,7 @@ TEST_F(DecodeSniffTest, KnowsEachFormatByTheStartOfARealFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Sniff(FirstLines(c.bytes)), c.extension);
-    EXPECT_EQ(appState.detectedType, c.type);
+    EXPECT_EQ(decodeJob.detectedType, c.type);
     Close();
   }
 }
@@ -153,12 +153,12 @@ TEST_F(DecodeSniffTest, TheTypeCodeNamesTheEntryOfItsExtension) {
   for (const std::string& text : texts) {
     std::string extension = Sniff(text);
     SCOPED_TRACE(extension);
-    ASSERT_GE(appState.detectedType, 1);
-    ASSERT_LT(appState.detectedType, kSaveFilterAll);
-    std::string pattern = patterns[appState.detectedType - 1];
+    ASSERT_GE(decodeJob.detectedType, 1);
+    ASSERT_LT(decodeJob.detectedType, kSaveFilterAll);
+    std::string pattern = patterns[decodeJob.detectedType - 1];
     for (char& ch : pattern) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     EXPECT_EQ(pattern, "*" + extension);
-    types.insert(appState.detectedType);
+    types.insert(decodeJob.detectedType);
     Close();
   }
   EXPECT_EQ(types.size(), static_cast<std::size_t>(kSaveFilterAll - 1));  // every entry but All
@@ -191,7 +191,7 @@ TEST_F(DecodeSniffTest, RiffLooksAtTheNextLineOnly) {
   Close();
   // End of input right after the signature line: no type, one line scanned.
   EXPECT_EQ(Sniff(first), "");
-  EXPECT_EQ(appState.detectedType, 0);
+  EXPECT_EQ(decodeJob.detectedType, 0);
   Close();
 }
 
@@ -202,7 +202,7 @@ TEST_F(DecodeSniffTest, WebpIsToldApartFromWavAndAviByItsForm) {
   const std::string first = webp.substr(0, webp.find('\n') + 1);
   const std::string aviSecond = FirstLines(Avi()).substr(first.size(), 74);
   EXPECT_EQ(Sniff(first), ".webp");
-  EXPECT_EQ(appState.detectedType, kSaveFilterWebp);
+  EXPECT_EQ(decodeJob.detectedType, kSaveFilterWebp);
   EXPECT_EQ(NextLine(), "(end)");
   Close();
   EXPECT_EQ(Sniff(first + aviSecond), ".webp");
@@ -259,7 +259,7 @@ TEST_F(DecodeSniffTest, OleLooksAtUpToEightLinesForAWordMarker) {
     Close();
   }
   EXPECT_EQ(Sniff(sig), "");
-  EXPECT_EQ(appState.detectedType, 0);
+  EXPECT_EQ(decodeJob.detectedType, 0);
   Close();
 }
 

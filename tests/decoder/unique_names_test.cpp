@@ -20,7 +20,7 @@ struct Repeat {
 // Each row is one part of the same input, in order; each output is recorded
 // as written.
 void Number(const std::vector<Repeat>& parts) {
-  ForgetOutputPaths();
+  StartDecodeJob();
   for (const Repeat& r : parts) {
     std::string path = UnusedOutputPath(r.dir, r.base, r.ext, r.style);
     EXPECT_EQ(path, r.expected) << r.base << r.ext;
@@ -103,7 +103,7 @@ TEST(UniqueNamesTest, ANewInputStartsAfresh) {
 TEST(UniqueNamesTest, TheRecordGrowsByAFewDozenBytesAPart) {
   // 100,000 parts under long names of 200 bytes, each repeated once: what
   // the record keeps must not grow with the names' length.
-  ForgetOutputPaths();
+  StartDecodeJob();
   const std::string base(200, 'n');
   std::size_t before = mallinfo2().uordblks;
   for (int i = 0; i < 50000; ++i) {
@@ -116,7 +116,7 @@ TEST(UniqueNamesTest, TheRecordGrowsByAFewDozenBytesAPart) {
   // record that kept the names would take more than 200. The sanitizer
   // build has its own allocator, which this count does not see.
   EXPECT_LT(grown, 100000u * 100) << grown / 100000 << " bytes a part";
-  ForgetOutputPaths();
+  StartDecodeJob();
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ void FaultTest::SetUp() {
 int FaultTest::Decode(const std::string& path) {
   if (appState.hMainWnd == nullptr) MakeMainWindow();
   ResetJobState(appState.hMainWnd);
+  StartDecodeJob();
   CopyWhole(appState.currentFile, path.c_str(), kPathSize);
   int calls = 0;
   while (appState.inputDone == 0 && calls < 10000000) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/bar.h"
+#include "decoder/decoder.h"
 #include "platform/api.h"
 #include "platform/host.h"
 #include "resources/resource_ids.h"
@@ -30,6 +31,8 @@ class ShellTest : public testing_support::AppTest {
 
   void SetUp() override {
     AppTest::SetUp();
+    StartDecodeJob();
+    StartDecodeInput();
     config = std::make_unique<testing_support::ScratchDir>();
     const char* old = std::getenv("XDG_CONFIG_HOME");
     hadConfigHome = old != nullptr;
