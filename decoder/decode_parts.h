@@ -82,7 +82,7 @@ std::string FirstBytes(const std::string& s, std::size_t bytes);
 // keeps its length; a long name gets " (N)".
 enum NameStyle { kShortBuilt, kShortKept, kLongName };
 // `dir` + `base` + `ext`, or its numbered form when an earlier part of this
-// input was written under that path.
+// job was written under that path.
 std::string UnusedOutputPath(const std::string& dir, const std::string& base, const std::string& ext,
                              NameStyle style);
 // A part was written under `path`.
