@@ -1,19 +1,14 @@
-// The Base64 body decoder against a plain model of it: one significant byte
-// at a time with the line rules that end a body, the 128-entry reverse
-// table, the bit writer, and one unit of progress per character through the
-// shell's own AdvanceProgress. The fast
-// decoder must give the same bytes, the same end (partEnded or inputDone, at
-// the same read position), the same accumulator and the same progress, for
-// any input and any state the accumulator and the counters start from.
-#include <cstring>
-
+// The Base64 body decoder against the one model of the body rule that the
+// tests use too. The fast decoder must give the same bytes, the same end
+// (partEnded or inputDone, at the same read position), the same accumulator
+// and the same progress, for any input and any state the accumulator and the
+// counters start from.
 #include "decoder/decoder.h"
 #include "fuzz/fuzz_support.h"
 #include "core/helpers.h"
+#include "tests/support/base64_body_model.h"
 
 namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // What one body leaves behind.
 struct Outcome {
@@ -52,74 +47,31 @@ Outcome Collect(std::string bytes, std::int64_t position, unsigned long long pol
           appState.bitCount,     appState.progressSteps, polls};
 }
 
-// The plain model, over the body bytes in memory.
+// The body's work as the model gives it (tests/support/base64_body_model.h),
+// with one unit of progress per character through the shell's own
+// AdvanceProgress.
 Outcome Model(const std::string& body, const Start& start, platform::ScriptedHost& host) {
   Apply(start);
   unsigned long long polls = host.polls;
-  short table[128];
-  for (short& v : table) v = -2;
-  for (int k = 0; k < 64; ++k) table[static_cast<unsigned char>(kAlphabet[k])] = static_cast<short>(k);
-  table[static_cast<unsigned char>('=')] = -1;
-  // The body's line rules: a line end behind the line on which a pad
-  // completed a group ends the body, and so does a line that begins with
-  // "From " (before it); both set partEnded with the read.
-  constexpr int kLineEnds = -2;
-  std::size_t at = 0;
-  bool lineStart = true, padClosed = false;
-  auto next = [&]() -> int {
-    for (;;) {
-      if (lineStart && body.compare(at, 5, "From ") == 0) {
-        appState.partEnded = 1;
-        return kLineEnds;
-      }
-      lineStart = false;
-      if (at == body.size()) break;
-      int c = static_cast<unsigned char>(body[at++]);
-      if (c == '\r' && at < body.size() && body[at] == '\n') continue;
-      if (c == '\r' || c == '\n') {
-        if (!padClosed) {
-          lineStart = true;
-          continue;
-        }
-        if (at == body.size()) break;
-        appState.partEnded = 1;
-        return kLineEnds;
-      }
-      if (((c + 1) & 0x7F) > 32) return c;
-    }
-    appState.inputDone = 1;
-    return -1;
-  };
-  std::string out;
-  auto putBits = [&](unsigned value) {
-    if (appState.bitBufferReady == 0) {
-      appState.bitBuffer = 0;
-      appState.bitCount = 0;
-      appState.bitBufferReady = 1;
-    }
-    appState.bitBuffer = (appState.bitBuffer << 6) | value;
-    appState.bitCount = static_cast<std::int16_t>(appState.bitCount + 6);
-    while (appState.bitCount > 7) {
-      out += static_cast<char>((appState.bitBuffer >> (appState.bitCount - 8)) & 0xFF);
-      appState.bitCount = static_cast<std::int16_t>(appState.bitCount - 8);
-    }
+  base64_model::ModelBody m =
+      base64_model::DecodeByRule(body, 0, {start.ready != 0, start.bits, start.count});
+  // The end of the input and the line rules are met with the last read,
+  // before its unit is counted; a character that ends the body is seen after.
+  auto metWithTheRead = [&m] {
+    if (m.end == base64_model::ModelBody::kInput) appState.inputDone = 1;
+    if (m.end == base64_model::ModelBody::kLine) appState.partEnded = 1;
   };
   appState.pumpCounter = 0;
-  int phase = 0;  // significant characters of the current group
-  int c = next();
-  while (c >= 0) {
-    short v = table[c & 0x7F];
-    if (v == -2) {
-      appState.partEnded = 1;
-      break;
-    }
-    phase = (phase + 1) % 4;
-    if (v >= 0) putBits(static_cast<unsigned>(v));
-    else if (phase == 0) padClosed = true;
-    c = next();
+  if (m.units.empty()) metWithTheRead();
+  for (std::size_t i = 0; i < m.units.size(); ++i) {
+    if (i + 1 == m.units.size()) metWithTheRead();
     AdvanceProgress();
   }
-  return Collect(out, static_cast<std::int64_t>(at), host.polls - polls);
+  if (m.end == base64_model::ModelBody::kCharacter) appState.partEnded = 1;
+  appState.bitBufferReady = m.bits.ready ? 1 : 0;
+  appState.bitBuffer = m.bits.bits;
+  appState.bitCount = static_cast<std::int16_t>(m.bits.count);
+  return Collect(m.output, static_cast<std::int64_t>(m.stop), host.polls - polls);
 }
 
 std::uint32_t Take32(const std::uint8_t*& data, std::size_t& size) {

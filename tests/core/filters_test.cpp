@@ -1,6 +1,8 @@
 // The filter lists of the file dialogs: each loads whole into its buffer and
 // splits into description and pattern pairs; the Save As list's entries are
 // in the order the sniffed type codes name them, All last.
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,31 +62,37 @@ TEST_F(FilterListTest, EachListLoadsWholeAsPairs) {
   }
 }
 
-TEST_F(FilterListTest, SaveAsKeepsItsFirstEntriesAddsTodaysFormatsAndEndsWithAll) {
-  const Pairs expected = {
-      {"JPEG(*.JPG)", "*.jpg"},   {"GIF(*.GIF)", "*.gif"},       {"BMP(*.BMP)", "*.bmp"},
-      {"WAV(*.WAV)", "*.wav"},    {"ZIP(*.ZIP)", "*.zip"},       {"MPEG(*.MPG)", "*.mpg"},
-      {"EXE(*.EXE)", "*.exe"},    {"Postscript(*.EPS)", "*.EPS"}, {"TIFF(*.TIF)", "*.TIF"},
-      {"MSWord(*.DOC)", "*.DOC"}, {"MSExcel(*.XLS)", "*.XLS"},   {"PCX(*.PCX)", "*.PCX"},
-      {"AVI(*.AVI)", "*.AVI"},    {"PNG(*.PNG)", "*.png"},       {"PDF(*.PDF)", "*.pdf"},
-      {"GZIP(*.GZ)", "*.gz"},     {"7-Zip(*.7Z)", "*.7z"},       {"RAR(*.RAR)", "*.rar"},
-      {"XZ(*.XZ)", "*.xz"},       {"BZIP2(*.BZ2)", "*.bz2"},     {"MP3(*.MP3)", "*.mp3"},
-      {"Ogg(*.OGG)", "*.ogg"},    {"FLAC(*.FLAC)", "*.flac"},    {"WebP(*.WEBP)", "*.webp"},
-      {"All(*.*)", "*.*"},
+// The list is the one resources/save_filters.h declares, each entry at the
+// position its type code names, All last.
+TEST_F(FilterListTest, SaveAsListsTheDeclaredEntriesAtTheirTypeCodesAndEndsWithAll) {
+  struct Entry {
+    SaveFilter code;
+    const char* description;
+    const char* pattern;
+  };
+  const Entry declared[] = {
+#define ONDRIX_SAVE_FILTER_ROW(name, description, pattern) {kSaveFilter##name, description, pattern},
+      ONDRIX_SAVE_FILTERS(ONDRIX_SAVE_FILTER_ROW)
+#undef ONDRIX_SAVE_FILTER_ROW
   };
   const Pairs pairs = Load(IDS_SAVE_FILTER);
-  EXPECT_EQ(pairs, expected);
-  // The named entries are the positions in the loaded text.
-  ASSERT_EQ(pairs.size(), static_cast<std::size_t>(kSaveFilterAll));
-  const std::pair<SaveFilter, const char*> named[] = {
-      {kSaveFilterJpeg, "*.jpg"}, {kSaveFilterAvi, "*.AVI"}, {kSaveFilterPng, "*.png"},
-      {kSaveFilterWebp, "*.webp"}, {kSaveFilterAll, "*.*"}};
-  for (const auto& [entry, pattern] : named) EXPECT_EQ(pairs[entry - 1].second, pattern) << entry;
+  ASSERT_EQ(pairs.size(), std::size(declared));
+  for (const Entry& e : declared) {
+    ASSERT_GE(e.code, 1) << e.description;
+    EXPECT_EQ(pairs[e.code - 1], std::make_pair(std::string(e.description), std::string(e.pattern))) << e.code;
+  }
+  EXPECT_EQ(pairs.back(), std::make_pair(std::string("All(*.*)"), std::string("*.*")));
+  EXPECT_EQ(pairs.size(), static_cast<std::size_t>(kSaveFilterAll));
 }
 
+// No list is made: the loader writes nothing into the buffer past the empty
+// text the string loader leaves there.
 TEST_F(FilterListTest, AnEntryThatIsMissingGivesNoList) {
-  char buffer[kFilterSize] = "untouched";
+  char buffer[kFilterSize];
+  std::memset(buffer, '\x7F', sizeof buffer);
   EXPECT_FALSE(LoadFilterList(4242, buffer));
+  EXPECT_EQ(buffer[0], 0);
+  for (std::size_t i = 1; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], '\x7F') << "byte " << i;
 }
 
 }  // namespace

@@ -202,59 +202,6 @@ TEST_F(DecodeBodyTest, NextEncodedCharSkipsToSignificantBytes) {
   EXPECT_EQ(appState.inputDone, 1);
 }
 
-// Units of progress: one per character read after the body's first, the
-// read that meets the end of the input included.
-TEST_F(DecodeBodyTest, CountsOneUnitPerCharacterAfterTheFirst) {
-  struct {
-    std::string input;
-    std::uint32_t units;
-  } cases[] = {
-      {"QUJD", 4},        // Q, then U J D and the end
-      {"QUJD-xyz", 4},    // the '-' is counted, nothing behind it
-      {"Q\r\nU\r\n", 2},  // line ends are not units
-      {"-", 0},
-      {"", 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.input);
-    appState.stepCounter = 0;
-    appState.bytesPerStep = 0;
-    Decode(c.input);
-    EXPECT_EQ(appState.stepCounter, c.units);
-    EXPECT_EQ(appState.progressSteps, 0);  // bytesPerStep 0: the bar never moves
-    platform::StreamClose(appState.decodeIn);
-    appState.decodeIn = nullptr;
-  }
-}
-
-TEST_F(DecodeBodyTest, FirstMessageIsLetThroughAfterTheHundredthUnit) {
-  for (std::uint32_t units : {99u, 100u, 250u}) {
-    SCOPED_TRACE(units);
-    QueueMessages(10);
-    appState.pumpCounter = 57;  // a new body starts counting from 0
-    Decode(std::string(units, 'A'));  // units - 1 characters and the end
-    EXPECT_EQ(dispatched, static_cast<int>(units / 100));
-    EXPECT_EQ(appState.pumpCounter, units % 100);
-    platform::StreamClose(appState.decodeIn);
-    appState.decodeIn = nullptr;
-  }
-}
-
-TEST_F(DecodeBodyTest, TheBarStepsEveryBytesPerStepUnitsAndStopsAtkBarSteps) {
-  appState.bytesPerStep = 10;
-  appState.stepCounter = 3;  // runs on from earlier parts of the input
-  Decode(std::string(1000, 'A'));
-  EXPECT_EQ(appState.progressSteps, (3 + 1000) / 10);
-  EXPECT_EQ(appState.stepCounter, (3 + 1000) % 10u);
-  platform::StreamClose(appState.decodeIn);
-  appState.decodeIn = nullptr;
-
-  appState.progressSteps = 290;
-  appState.stepCounter = 0;
-  Decode(std::string(101, 'A'));
-  EXPECT_EQ(appState.progressSteps, kBarSteps);
-}
-
 struct Snapshot {
   std::string output, rest;
   std::uint32_t stepCounter, bitBuffer;

@@ -12,7 +12,7 @@
 namespace decoder_tests {
 
 namespace {
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+using base64_model::kAlphabet;
 }
 
 std::string Base64(const std::string& bytes, std::size_t lineLength, const std::string& lineEnd) {
@@ -167,123 +167,35 @@ int DecodeTest::RunJob(const std::string& path) {
   return calls;
 }
 
-// The plain loop of the body stream, one call per character, against which
-// the decoder's own loop is checked on inputs of every kind.
-// The decoder's classes of bytes, written out from the rule rather than
-// taken from its table: control characters and DEL (with or without the top
-// bit) are dropped, the alphabet and '=' (likewise) belong to a body, every
-// other byte ends it.
-bool Dropped(unsigned char c) { return ((c + 1) & 0x7F) <= 32; }
-int ValueOf(unsigned char c) {
-  const char* k = std::strchr(kAlphabet, c & 0x7F);
-  return k == nullptr || (c & 0x7F) == 0 ? -1 : static_cast<int>(k - kAlphabet);
-}
-bool EndsBody(unsigned char c) { return !Dropped(c) && ValueOf(c) < 0 && (c & 0x7F) != '='; }
-
-ModelBody DecodeByRule(const std::string& in, std::size_t start) {
-  ModelBody body;
-  std::size_t pos = start;
-  bool lineStart = true, padClosed = false;
-  constexpr int kLineEnds = -2;
-  auto next = [&]() -> int {  // the next significant byte, -1 at the end, or kLineEnds
-    for (;;) {
-      if (lineStart && in.compare(pos, 5, "From ") == 0) return kLineEnds;
-      lineStart = false;
-      if (pos == in.size()) return -1;
-      unsigned char c = static_cast<unsigned char>(in[pos++]);
-      if (c == '\r' && pos < in.size() && in[pos] == '\n') continue;
-      if (c == '\r' || c == '\n') {
-        if (padClosed) return pos == in.size() ? -1 : kLineEnds;
-        lineStart = true;
-      } else if (!Dropped(c)) {
-        return c;
-      }
-    }
-  };
-  std::uint32_t bits = 0;
-  int count = 0, phase = 0;
-  int c = next();
-  for (;;) {
-    if (c == kLineEnds) body.end = ModelBody::kLine;
-    body.stop = pos;
-    if (c < 0) return body;
-    if (EndsBody(static_cast<unsigned char>(c))) {
-      body.end = ModelBody::kCharacter;
-      return body;
-    }
-    phase = (phase + 1) % 4;
-    if (int v = ValueOf(static_cast<unsigned char>(c)); v >= 0) {
-      bits = (bits << 6) | static_cast<std::uint32_t>(v);
-      if ((count += 6) >= 8) body.output += static_cast<char>((bits >> (count -= 8)) & 0xFF);
-    } else if (phase == 0) {
-      padClosed = true;
-    }
-    c = next();
-    body.units.push_back(static_cast<std::int64_t>(pos));
-  }
-}
-
-namespace {
-
-constexpr int kBodyEnds = -3;  // a line end or a "From " line ends the body
-
-// NextEncodedChar with the body's line rules: -1 at the end of the input
-// (`inputDone` set), kBodyEnds at the end of the line on which a pad
-// completed a group (`padClosed`) or before a line that begins with "From ".
-int NextBodyChar(bool& lineStart, bool padClosed) {
-  Stream* in = appState.decodeIn;
-  for (;;) {
-    if (lineStart) {
-      lineStart = false;
-      if (platform::StreamLookAhead(in, 5) >= 5 && std::memcmp(platform::StreamReadable(in).data(), "From ", 5) == 0) return kBodyEnds;
-    }
-    int c = platform::StreamGetc(in);
-    if (c < 0) {
-      appState.inputDone = 1;
-      return -1;
-    }
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && platform::StreamLookAhead(in, 1) > 0 && platform::StreamReadable(in)[0] == '\n') continue;
-      if (!padClosed) {
-        lineStart = true;
-        continue;
-      }
-      if (platform::StreamLookAhead(in, 1) > 0) return kBodyEnds;
-      appState.inputDone = 1;
-      return -1;
-    }
-    if (((c + 1) & 0x7F) > 32) return c;
-  }
-}
-
-}  // namespace
-
+// The body stream's work replayed from the model: the rest of the input read
+// whole, the model's bytes written, one AdvanceProgress per unit with the
+// read position of that unit where a message may be let through, and the
+// input left where the body ended.
 void ReferenceBody() {
+  Stream* in = appState.decodeIn;
+  const std::int64_t from = platform::StreamTell(in);
+  std::string rest;
+  for (int c = platform::StreamGetc(in); c >= 0; c = platform::StreamGetc(in)) rest += static_cast<char>(c);
+  ModelBody body = DecodeByRule(rest, 0, {appState.bitBufferReady != 0, appState.bitBuffer, appState.bitCount});
+  for (char b : body.output) platform::StreamPutByte(appState.decodeOut, static_cast<unsigned char>(b));
+  // The end of the input and the line rules are met with the last read,
+  // before its unit is counted; a character that ends the body is seen after.
+  auto metWithTheRead = [&body] {
+    if (body.end == ModelBody::kInput) appState.inputDone = 1;
+    if (body.end == ModelBody::kLine) appState.partEnded = 1;
+  };
   appState.pumpCounter = 0;
-  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  int table[128];
-  for (int& v : table) v = -2;
-  for (int k = 0; k < 64; ++k) table[static_cast<unsigned char>(alphabet[k])] = k;
-  table['='] = -1;
-  bool lineStart = true, padClosed = false;
-  int phase = 0;  // significant characters of the current group
-  int c = NextBodyChar(lineStart, padClosed);
-  if (c == kBodyEnds) appState.partEnded = 1;
-  if (c < 0) return;
-  for (;;) {
-    int v = table[c & 0x7F];
-    if (v == -2) {
-      appState.partEnded = 1;
-      return;
-    }
-    phase = (phase + 1) % 4;
-    if (v >= 0) PutBits(static_cast<unsigned>(v), 6);
-    else if (phase == 0) padClosed = true;
-    c = NextBodyChar(lineStart, padClosed);
-    if (c == kBodyEnds) appState.partEnded = 1;
+  if (body.units.empty()) metWithTheRead();
+  for (std::size_t i = 0; i < body.units.size(); ++i) {
+    if (i + 1 == body.units.size()) metWithTheRead();
+    if (appState.pumpCounter + 1 >= 100) platform::StreamSeek(in, from + body.units[i]);
     AdvanceProgress();
-    if (c < 0) return;
   }
+  if (body.end == ModelBody::kCharacter) appState.partEnded = 1;
+  platform::StreamSeek(in, from + static_cast<std::int64_t>(body.stop));
+  appState.bitBufferReady = body.bits.ready ? 1 : 0;
+  appState.bitBuffer = body.bits.bits;
+  appState.bitCount = static_cast<std::int16_t>(body.bits.count);
 }
 
 }  // namespace decoder_tests

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/appstate.h"
+#include "tests/support/base64_body_model.h"
 #include "tests/support/test_support.h"
 
 namespace decoder_tests {
@@ -69,33 +70,17 @@ class DecodeTest : public testing_support::AppTest {
   std::unique_ptr<testing_support::ScratchDir> inputs;
 };
 
-// The decoder's classes of bytes, written out from the rule rather than
-// taken from its table: control characters and DEL (with or without the top
-// bit) are dropped, the alphabet and '=' (likewise) belong to a body, every
-// other byte ends it.
-bool Dropped(unsigned char c);
-int ValueOf(unsigned char c);  // the 6-bit value, or -1
-bool EndsBody(unsigned char c);
+// The one model of the Base64 body rule (tests/support/base64_body_model.h).
+using base64_model::DecodeByRule;
+using base64_model::Dropped;
+using base64_model::EndsBody;
+using base64_model::ModelBody;
+using base64_model::ValueOf;
 
-// One body by the per-character rule, from `start` (the start of a line,
-// where only dropped bytes stand before its first character): for each unit
-// the input position after its read, the bytes the body decodes to, how it
-// ended and the read position there. A line end ends the body behind the
-// line on which a pad completed a group; a line that begins with "From "
-// ends it before that line; either sets partEnded with the read, before its
-// unit is counted.
-struct ModelBody {
-  std::vector<std::int64_t> units;
-  std::string output;
-  enum End { kInput, kCharacter, kLine } end = kInput;
-  std::size_t stop = 0;
-};
-ModelBody DecodeByRule(const std::string& in, std::size_t start);
-
-// The body stream's loop written plainly, one call of each routine per
-// character, with its own table and its own reading of the line rules (a
-// line on which a pad completed a group ends the body, and so does a line
-// that begins with "From "): the model the decoder's loop must match.
+// The body stream's work as the model gives it, on the open input and output
+// from the state in appState (the accumulator, the progress counters): the
+// same bytes, flags, counters and read positions at each poll that the
+// decoder's loop must match.
 void ReferenceBody();
 
 }  // namespace decoder_tests

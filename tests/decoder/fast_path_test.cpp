@@ -240,7 +240,8 @@ TEST_F(DecodeFastPathTest, MatchesThePlainLoopAcrossBuffersAndCounters) {
     ASSERT_EQ(fast.output.size(), plain.output.size());
     ASSERT_TRUE(fast.output == plain.output);
     ASSERT_TRUE(fast.rest == plain.rest);
-    ASSERT_EQ(fast.polls, plain.polls);
+    ASSERT_EQ(fast.polls.size(), plain.polls.size());
+    for (std::size_t i = 0; i < fast.polls.size(); ++i) ASSERT_EQ(fast.polls[i], plain.polls[i]) << "poll " << i + 1;
     ASSERT_TRUE(fast == plain) << "steps " << plain.stepCounter << "/" << fast.stepCounter << " bits "
                                << plain.bitBuffer << "/" << fast.bitBuffer << " pump " << plain.pumpCounter << "/"
                                << fast.pumpCounter << " bar " << plain.progressSteps << "/" << fast.progressSteps

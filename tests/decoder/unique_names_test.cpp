@@ -1,9 +1,8 @@
 // No part of one input is written over another: repeated output names are
 // numbered, in the 8.3 way or, with Long Names, as file managers do.
-#include <malloc.h>
-
 #include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
+#include "tests/decoder/counting_allocator.h"
 #include "tests/decoder/decoder_test_support.h"
 
 namespace decoder_tests {
@@ -105,16 +104,16 @@ TEST(UniqueNamesTest, TheRecordGrowsByAFewDozenBytesAPart) {
   // the record keeps must not grow with the names' length.
   StartDecodeJob();
   const std::string base(200, 'n');
-  std::size_t before = mallinfo2().uordblks;
+  std::size_t before = HeapBytesInUse();
   for (int i = 0; i < 50000; ++i) {
     std::string name = base + std::to_string(i);
     RecordOutputPath(UnusedOutputPath("/out/", name, ".pdf", kLongName));
     RecordOutputPath(UnusedOutputPath("/out/", name, ".pdf", kLongName));
   }
-  std::size_t grown = mallinfo2().uordblks - before;
-  // About 50 to 70 bytes a part, as the tables' buckets happen to grow; a
-  // record that kept the names would take more than 200. The sanitizer
-  // build has its own allocator, which this count does not see.
+  std::size_t grown = HeapBytesInUse() - before;
+  // A few dozen bytes a part, as the tables happen to grow (the table of
+  // hashes is one large block); a record that kept the names would take
+  // more than 200.
   EXPECT_LT(grown, 100000u * 100) << grown / 100000 << " bytes a part";
   StartDecodeJob();
 }

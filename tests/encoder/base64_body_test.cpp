@@ -152,42 +152,6 @@ TEST_F(EncodeBodyTest, BitReaderDeliversRequestedWidths) {
   }
 }
 
-// One unit of progress per read, the reads that meet the end included: 302,000
-// bytes step the bar every 1000 reads, full at 296,000, and the two reads at
-// the end (the input leaves a group of 2 bytes) are counted too.
-TEST_F(EncodeBodyTest, BarStepsEveryBytesPerStepReadsAndIsFullAtTheEnd) {
-  constexpr unsigned long long kPolls = 302000 / 100;
-  std::vector<int> widths;
-  for (unsigned long long k = 1; k <= kPolls + 5; ++k)
-    host->AtPoll(k, [&] { widths.push_back(appState.progressSteps); });
-  EncodeBytes(RandomBytes(302000, 3));
-
-  EXPECT_EQ(appState.bytesPerStep, 1000u);
-  EXPECT_EQ(appState.progressSteps, kBarSteps);
-  EXPECT_EQ(appState.stepCounter, 2u);
-  EXPECT_EQ(appState.inputDone, 1);
-  EXPECT_EQ(appState.pumpCounter, 0);
-  EXPECT_EQ(appState.bitCount, 0);
-  // A message is looked for every 100 reads; the reads at the end, after the
-  // counter was cleared, do not make another 100.
-  ASSERT_EQ(widths.size(), kPolls);
-  for (std::size_t i = 0; i < widths.size(); ++i) {
-    // Poll k comes inside read 100k, before that read's own step.
-    long long expected = std::min<long long>(kBarSteps, (100 * (static_cast<long long>(i) + 1) - 1) / 1000);
-    ASSERT_EQ(widths[i], expected) << "poll " << i + 1;
-  }
-}
-
-TEST_F(EncodeBodyTest, ShortInputKeepsTheBarStillUntilItsEnd) {
-  std::vector<int> widths;
-  host->AtPoll(1, [&] { widths.push_back(appState.progressSteps); });
-  host->AtPoll(2, [&] { widths.push_back(appState.progressSteps); });
-  EncodeBytes(RandomBytes(301, 4));
-  EXPECT_EQ(appState.bytesPerStep, 0u);
-  EXPECT_EQ(widths, (std::vector<int>{0, 0}));
-  EXPECT_EQ(appState.progressSteps, kBarSteps);
-}
-
 // 302 * 65536 bytes and more: bytesPerStep no longer fits 16 bits, and the
 // bar still steps in proportion to the input. The file is sparse, so it costs
 // no disk.

@@ -37,8 +37,9 @@ PollState Now() {
 // is looked for when the counter reaches 100, before the unit's own step of
 // the bar; the step comes when the bar's counter equals n / 302. Before the
 // read of byte u the characters of the first u - 1 bytes' whole 6-bit values
-// are written, with CR LF after every 72nd.
-std::vector<PollState> ModelPolls(const std::string& bytes, std::int64_t headerLength) {
+// are written, with CR LF after every 72nd. `finalStep` is the bar's
+// counter once the job is done.
+std::vector<PollState> ModelPolls(const std::string& bytes, std::int64_t headerLength, std::uint32_t* finalStep) {
   const auto n = static_cast<std::int64_t>(bytes.size());
   const std::uint32_t perStep = static_cast<std::uint32_t>(n / kBarDivisor);
   const std::int64_t units = n + (n % 3 == 0 ? 1 : 2);
@@ -58,6 +59,7 @@ std::vector<PollState> ModelPolls(const std::string& bytes, std::int64_t headerL
     }
     if (u > n) pump = 0;
   }
+  *finalStep = step;
   return polls;
 }
 
@@ -93,7 +95,8 @@ TEST_F(EncodeFastPathTest, PollsAndBarStepsFollowThePerUnitRule) {
   const std::int64_t buffer = static_cast<std::int64_t>(platform::kStreamBufferSize);
   for (std::int64_t n : {539, 540, 541, 1079, 1080, 2699, 2700, 3019, 3020, 3021, 5400, 30200, 30201, 99999, 100000})
     sizes.push_back(n);
-  for (std::int64_t n : {buffer - 1, buffer, buffer + 1, buffer + 54, 2 * buffer + 7, std::int64_t{kBarDivisor * 1000 + 1}})
+  for (std::int64_t n : {buffer - 1, buffer, buffer + 1, buffer + 54, 2 * buffer + 7, std::int64_t{kBarDivisor * 1000},
+                         std::int64_t{kBarDivisor * 1000 + 1}})
     sizes.push_back(n);
   for (std::int64_t n : sizes) {
     SCOPED_TRACE(n);
@@ -101,11 +104,18 @@ TEST_F(EncodeFastPathTest, PollsAndBarStepsFollowThePerUnitRule) {
     const std::string bytes = RandomBytes(static_cast<std::size_t>(n), static_cast<unsigned>(n) + 1);
     std::string encoded = EncodeBytes(bytes);
     std::vector<PollState> seen = TakeRecord();
-    std::vector<PollState> expected = ModelPolls(bytes, static_cast<std::int64_t>(HeaderOf(encoded).size()));
+    std::uint32_t finalStep = 0;
+    std::vector<PollState> expected =
+        ModelPolls(bytes, static_cast<std::int64_t>(HeaderOf(encoded).size()), &finalStep);
     ASSERT_EQ(seen.size(), expected.size());
     for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], expected[i]) << "poll " << i + 1;
+    // Done: the bar full, its counter where the last units left it, the
+    // message counter and the bits cleared.
     EXPECT_EQ(appState.progressSteps, kBarSteps);
+    EXPECT_EQ(appState.stepCounter, finalStep);
+    EXPECT_EQ(appState.inputDone, 1);
     EXPECT_EQ(appState.pumpCounter, 0);
+    EXPECT_EQ(appState.bitCount, 0);
   }
 }
 

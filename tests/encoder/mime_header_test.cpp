@@ -1,10 +1,21 @@
 // The header lines: the media type chosen from the extension, and the exact
 // bytes that open an encoded file.
+#include "encoder/content_types.h"
 #include "encoder/encode_parts.h"
 #include "tests/encoder/encode_test_support.h"
 
 namespace encoder_tests {
 namespace {
+
+// Every code of the table, as a whole extension, gives its row's type.
+TEST(ContentType, EachCodeOfTheTableGivesItsRowsType) {
+  for (const ContentTypeRow& row : kContentTypes) {
+    for (const char* code : row.codes) {
+      if (code == nullptr) continue;
+      EXPECT_STREQ(ContentTypeFor((std::string(".") + code).c_str()), row.mediaType) << "code " << code;
+    }
+  }
+}
 
 TEST(ContentType, ChosenFromTheExtensionByCaseSensitiveSubstring) {
   const char* kOctet = "application/octet-stream";
@@ -13,21 +24,6 @@ TEST(ContentType, ChosenFromTheExtensionByCaseSensitiveSubstring) {
     const char* ext;
     const char* type;
   } cases[] = {
-      {".JPG", "image/jpeg"},
-      {".GIF", "image/gif"},
-      {".TXT", kText},
-      {".ASC", kText},
-      {".UUE", kText},
-      {".ENC", kText},
-      {".DOC", "application/msword"},
-      {".BMP", "image/x-bitmap"},
-      {".TIF", "image/tiff"},
-      {".WAV", "audio/x-wav"},
-      {".MOV", "video/quicktime"},
-      {".MPG", "video/mpeg"},
-      {".HTM", "text/html; charset=us-ascii"},
-      {".AVI", "video/x-msvideo"},
-      {".EPS", "application/postscript"},
       // No code in it.
       {".ZIP", kOctet},
       {".B64", kOctet},

@@ -1,8 +1,11 @@
-// Hostile settings files: binary garbage, ten megabytes of it, and a file
-// that cannot be written. The program starts on defaults or on what it can
-// read, a toggle takes effect in memory whatever the file does (a write that
-// fails is not reported), and jobs run as usual. Nothing written may lose a
-// byte of what the file held.
+// Settings files the program meets in the field, at the program's level:
+// a file read in work proportional to its size, one that is a link, two
+// instances changing it at once, a full disk, and a file that cannot be
+// written. The program starts on what it can read, a toggle takes effect in
+// memory whatever the file does (a write that fails is not reported), and
+// jobs run as usual. Nothing written may lose a byte of what the file held.
+// (What the profile routines read from garbage and lines of megabytes, and
+// keep of them, is tested beside them, in tests/platform.)
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,13 +17,7 @@ namespace {
 
 constexpr std::size_t kTenMegabytes = 10u << 20;
 
-// Lines that no reader takes for a section or an entry, to `size` bytes.
-std::string JunkLines(std::size_t size) {
-  std::string junk;
-  std::string line = "; " + std::string(60, 'x') + " \x01\xff not an entry\n";
-  while (junk.size() + line.size() < size) junk += line;
-  return junk + std::string(size - junk.size() - 1, ';') + "\n";
-}
+using testing_support::JunkSettingsLines;
 
 // Runs the program: Auto Decode chosen from the menu, then a mail dropped
 // whose one attachment "a.bin" holds `bytes`. True when the menu then showed
@@ -35,44 +32,9 @@ bool ToggleAutoDecodeAndDropAMail(FaultTest& t, const std::string& bytes) {
   return checked;
 }
 
-TEST_F(FaultTest, BinaryGarbageGivesDefaultsAndKeepsEveryByteWhenAnOptionIsWritten) {
-  std::string garbage = RandomBytes(8192, 9);
-  for (std::size_t i = 0; i < garbage.size(); i += 97) garbage[i] = '\n';  // lines of garbage, not one
-  WriteSettings(garbage);
-
-  EXPECT_TRUE(ToggleAutoDecodeAndDropAMail(*this, "attachment"));
-  EXPECT_TRUE(host->fileDialogs.empty());  // Auto Decode was on: no Save As
-  EXPECT_EQ(ReadFile(Path("a.bin")), "attachment");
-  std::string after = Settings();
-  ASSERT_GT(after.size(), garbage.size());
-  EXPECT_TRUE(after.compare(0, garbage.size(), garbage) == 0);
-  EXPECT_EQ(GetPrivateProfileInt("Options", "autodecode", 0, kSettingsFile), 1u);
-  EXPECT_EQ(TemporaryFiles(config->path()), std::vector<std::string>{});
-}
-
-// Ten megabytes ahead of the real settings: they are read, a toggle adds its
-// entry and keeps the rest, and the reader's work grows with the file, not
-// faster.
-TEST_F(FaultTest, TenMegabyteFileIsReadAndRewrittenWhole) {
-  std::string out = Path("out");
-  ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
-  std::string tail = "[Directories]\ndoutputdir=" + out + "\n[Options]\nautodecode=1\n";
-  std::string text = JunkLines(kTenMegabytes) + tail;
-  WriteSettings(text);
-  WriteFile(Path("mail.txt"), shell_testing::Mail({{"a.bin", "into out"}}));
-  Command(IDM_AUTOCLOSE);  // the dropped job then ends the program
-
-  Drop({Path("mail.txt")});
-  EXPECT_EQ(Run(), 0);
-
-  EXPECT_EQ(ReadFile(out + "/a.bin"), "into out");
-  EXPECT_TRUE(Settings() == text + "autoclose=1\n");
-  EXPECT_TRUE(host->messageBoxes.empty());
-}
-
 TEST_F(FaultTest, ReadingTheSettingsTakesWorkInProportionToTheFile) {
   auto readWork = [&](std::size_t size) {
-    WriteSettings(JunkLines(size) + "[Options]\nautoclose=2\n");
+    WriteSettings(JunkSettingsLines(size) + "[Options]\nautoclose=2\n");
     unsigned long long before = BytesRead();
     LoadSettings();
     EXPECT_EQ(appState.autoClose, 2);
@@ -82,27 +44,6 @@ TEST_F(FaultTest, ReadingTheSettingsTakesWorkInProportionToTheFile) {
   unsigned long long large = readWork(kTenMegabytes);
   EXPECT_GT(large, 8 * small);
   EXPECT_LT(large, 12 * small);
-}
-
-// One line of ten megabytes without a line end: nothing in it counts.
-TEST_F(FaultTest, TenMegabyteLineGivesDefaults) {
-  WriteSettings("[Options]autoclose=1" + std::string(kTenMegabytes, 'y'));
-  LoadSettings();
-  EXPECT_EQ(appState.autoClose, 0);
-  EXPECT_EQ(appState.decOutputDirEmpty, 1);
-  ToggleOption(OPTION_AUTODECODE);
-  EXPECT_EQ(GetPrivateProfileInt("Options", "autodecode", 0, kSettingsFile), 1u);
-}
-
-// A last line ended by a lone CR is still a line of its own: an entry added
-// after it must not join it.
-TEST_F(FaultTest, EntryAddedAfterALastLineEndingInCarriageReturnReadsBack) {
-  WriteSettings("[Options]\nautoclose=1\r");
-  LoadSettings();
-  ToggleOption(OPTION_AUTODECODE);
-  LoadSettings();
-  EXPECT_EQ(appState.autoDecode, 1);
-  EXPECT_EQ(appState.autoClose, 1);
 }
 
 // People keep their settings in a folder of their own and link them in: a
@@ -165,7 +106,7 @@ TEST_F(FaultTest, ConcurrentChangesOfTwoInstancesLoseNothing) {
 // A settings file that cannot be rewritten for want of room stays as it was,
 // with no temporary file beside it, while the option changes in memory.
 TEST_F(FaultTest, FullDiskLeavesTheSettingsFileAsItWas) {
-  std::string text = JunkLines(100000) + "[Options]\nautoclose=0\n";
+  std::string text = JunkSettingsLines(100000) + "[Options]\nautoclose=0\n";
   WriteSettings(text);
   LoadSettings();
   {

@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/bar.h"
+
 namespace {
 
 // An X server of its own on a free display, gone with the object.
@@ -151,6 +153,45 @@ bool WriteInProgress(const QString& dir, qint64 pid) {
   return false;
 }
 
+// The width of the progress bar in a screenshot, or -1 when none is found.
+// A row through the bar reads, from the client area's left edge: the black
+// frame, one white column, the black bar (none when empty), white, and the
+// frame's right edge, far enough apart for a full bar (a full bar may touch
+// that edge). The bar is taken
+// where that holds on several rows in a row, so that no text of the menu
+// passes for it.
+int BarStepsShown(const QImage& image) {
+  auto black = [&](int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) == 0x000000; };
+  auto white = [&](int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF; };
+  int lastLeft = -1, lastSteps = -1, rows = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    int found = -1, left = -1;
+    for (int x = 1; x + 1 < image.width() && found < 0; ++x) {
+      if (!black(x - 1, y) || !white(x, y)) continue;
+      int end = x + 1;
+      while (end < image.width() && black(end, y)) ++end;
+      int right = end;
+      while (right < image.width() && white(right, y)) ++right;
+      if (right == end && end - (x + 1) >= kBarSteps) {
+        found = kBarSteps;  // a full bar, run into the frame
+      } else {
+        if (right == end || right >= image.width() || !black(right, y)) continue;
+        if (right - (x - 1) < kBarInset + kBarSteps) continue;  // narrower than a full bar needs
+        found = end - (x + 1);
+      }
+      left = x;
+    }
+    if (found >= 0 && left == lastLeft && found == lastSteps) {
+      if (++rows >= 5) return found;
+    } else {
+      rows = found >= 0 ? 1 : 0;
+    }
+    lastLeft = left;
+    lastSteps = found;
+  }
+  return -1;
+}
+
 }  // namespace
 
 class ProgramTest : public QObject {
@@ -224,10 +265,9 @@ class ProgramTest : public QObject {
     QVERIFY2(stillRunning, "the job ended before the screenshot was taken");
     QImage image(shot);
     QVERIFY(!image.isNull());
-    int lit = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) lit += (image.pixel(x, y) & 0xFFFFFF) != 0;
-    QVERIFY2(lit > 5000, "no window on the screen");
+    int steps = BarStepsShown(image);
+    QVERIFY2(steps >= 0, "no progress bar on the screen");
+    QVERIFY2(steps >= 1 && steps <= kBarSteps - 1, qPrintable(QStringLiteral("the bar shows %1 steps").arg(steps)));
   }
 };
 

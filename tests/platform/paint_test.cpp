@@ -1,5 +1,4 @@
 // Painting: update regions, erasing, clipping, and the few drawing calls.
-#include "core/bar.h"
 #include "tests/platform/layer_fixture.h"
 
 namespace {
@@ -185,43 +184,6 @@ TEST_F(PaintTest, FrameRectDrawsAOnePixelOutlineAndInflateRectGrowsOrShrinks) {
   InflateRect(&r, 1, 1);
   EXPECT_EQ(r.left, 6);
   EXPECT_EQ(r.bottom, 10);
-}
-
-// The program paints its progress bar as the frame of the client area and a
-// bar from kBarInset pixels in, at most kBarSteps wide: the full bar must end
-// inside the frame, whatever the frame, caption and menu bar take of the
-// window.
-TEST_F(PaintTest, AFullProgressBarStaysInsideTheFrame) {
-  int steps = kBarSteps;
-  onMessage = [&steps](HWND h, UINT m, WPARAM, LPARAM) {
-    if (m != WM_PAINT) return false;
-    PaintProgressBar(h, steps);
-    return true;
-  };
-  InvalidateRect(hwnd, nullptr, TRUE);
-  UpdateWindow(hwnd);
-  int width = platform::ClientWidth(hwnd), height = platform::ClientHeight(hwnd);
-  int frame = width - 1;
-  ASSERT_LT(2 + steps, frame + 1) << "the bar runs into or past the frame";
-  for (int y = 0; y < height; ++y) {
-    EXPECT_EQ(PixelAt(hwnd, 0, y), kBlack);
-    EXPECT_EQ(PixelAt(hwnd, frame, y), kBlack);
-  }
-  for (int x = 0; x < width; ++x) {
-    EXPECT_EQ(PixelAt(hwnd, x, 0), kBlack);
-    EXPECT_EQ(PixelAt(hwnd, x, height - 1), kBlack);
-  }
-  EXPECT_EQ(PixelAt(hwnd, 1, 10), kWhite);                 // the gap before the bar
-  EXPECT_EQ(PixelAt(hwnd, 2, 2), kBlack);                  // the bar's first pixel
-  EXPECT_EQ(PixelAt(hwnd, 2 + steps - 1, height - 3), kBlack);  // and its last
-  EXPECT_EQ(PixelAt(hwnd, 10, height - 2), kWhite);        // the gap below it
-
-  steps = 0;  // an erasing repaint with an empty bar shows only the frame
-  InvalidateRect(hwnd, nullptr, TRUE);
-  UpdateWindow(hwnd);
-  EXPECT_EQ(PixelAt(hwnd, 2, 2), kWhite);
-  EXPECT_EQ(PixelAt(hwnd, frame - 1, 10), kWhite);
-  EXPECT_EQ(PixelAt(hwnd, frame, 10), kBlack);
 }
 
 // A paint that makes another window paint (an UpdateWindow in the middle of

@@ -51,10 +51,14 @@ TEST_F(PaintTest, BarGrowsOnePixelEveryBytesPerStepUnits) {
   EXPECT_EQ(Run(), 0);
 }
 
+// The full bar ends inside the frame of the main window's client area,
+// whatever the frame, caption and menu bar take of the window.
 TEST_F(PaintTest, FullBarStaysInsideTheFrame) {
   Idle([] {
     appState.progressSteps = kBarSteps;
     Repaint(TRUE);
+    int frame = platform::ClientWidth(appState.hMainWnd) - 1;
+    ASSERT_LE(kBarInset + kBarSteps, frame) << "the bar runs into or past the frame";
     ExpectFrameAndBar(kBarSteps);
     EXPECT_EQ(At(297, 27), kBlack);  // the bar's last column
     EXPECT_EQ(At(298, 27), kBlack);  // the frame

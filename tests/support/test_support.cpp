@@ -51,6 +51,13 @@ std::string RandomBytes(std::size_t n, unsigned seed) {
   return s;
 }
 
+std::string JunkSettingsLines(std::size_t size) {
+  std::string junk;
+  std::string line = "; " + std::string(60, 'x') + " \x01\xff not an entry\n";
+  while (junk.size() + line.size() < size) junk += line;
+  return junk + std::string(size - junk.size() - 1, ';') + "\n";
+}
+
 void SimdPathTest::SetUp() {
   if (UseSimdPath(GetParam()) != GetParam()) GTEST_SKIP() << "the processor lacks this path";
 }

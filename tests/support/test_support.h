@@ -34,6 +34,9 @@ bool Exists(const std::string& path);
 std::vector<std::string> ListDir(const std::string& path);
 // Deterministic pseudo-random bytes.
 std::string RandomBytes(std::size_t n, unsigned seed);
+// Lines of a settings file that no reader takes for a section or an entry,
+// `size` bytes of them.
+std::string JunkSettingsLines(std::size_t size);
 
 // The kernels' tests run once on each path (core/simd_path.h), named by it;
 // a path this processor lacks is skipped.

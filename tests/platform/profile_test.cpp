@@ -3,18 +3,40 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/shell/shell_fixture.h"
+#include <cstdlib>
+#include <memory>
+
+#include "platform/api.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
-using shell_testing::ShellTest;
 using testing_support::ListDir;
 using testing_support::RandomBytes;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-class ProfileTest : public ShellTest {
+// A settings file "ondrix.ini" in a scratch configuration directory.
+class ProfileTest : public testing_support::AppTest {
  protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    config = std::make_unique<testing_support::ScratchDir>();
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    hadConfigHome = old != nullptr;
+    if (old) oldConfigHome = old;
+    ::setenv("XDG_CONFIG_HOME", config->path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadConfigHome) ::setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    AppTest::TearDown();
+    config.reset();
+  }
+  std::string SettingsPath() const { return *config / "ondrix.ini"; }
+  std::string Settings() const { return ReadFile(SettingsPath()); }
+  void WriteSettings(const std::string& text) const { WriteFile(SettingsPath(), text); }
+
   std::string Get(const char* section, const char* key, int size = 256) {
     std::vector<char> buf(static_cast<std::size_t>(size) + 1, 'X');
     GetPrivateProfileString(section, key, "<default>", buf.data(), size, "ondrix.ini");
@@ -26,6 +48,10 @@ class ProfileTest : public ShellTest {
   BOOL Put(const char* section, const char* key, const char* value) {
     return WritePrivateProfileString(section, key, value, "ondrix.ini");
   }
+
+  std::unique_ptr<testing_support::ScratchDir> config;
+  bool hadConfigHome = false;
+  std::string oldConfigHome;
 };
 
 TEST_F(ProfileTest, FileLivesInTheConfigurationDirectory) {
@@ -174,23 +200,82 @@ TEST_F(ProfileTest, SettingsFileThatIsADirectoryOrAPipeIsNeitherReadNorWritten) 
   EXPECT_FALSE(Put("Options", "autoclose", "1"));
 }
 
-TEST_F(ProfileTest, BinaryGarbageOfTenMegabytesIsReadAndKept) {
-  std::string garbage = RandomBytes(10 * 1024 * 1024, 7);
-  WriteSettings(garbage);
-  EXPECT_EQ(Get("Options", "autoclose"), "<default>");
-  EXPECT_TRUE(Put("Options", "autoclose", "1"));
-  std::string after = Settings();
-  ASSERT_GE(after.size(), garbage.size());
-  EXPECT_EQ(after.compare(0, garbage.size(), garbage), 0);
-  EXPECT_EQ(Get("Options", "autoclose"), "1");
+// Settings files that are not what a person writes: garbage, lines of
+// megabytes, a last line ended by a lone CR. Each case is read (what can be
+// read is, the rest gives the default), then an entry is written: every byte
+// the file held is kept ahead of it, and every entry reads back.
+struct FaultyRead {
+  const char* section;
+  const char* key;
+  int size;
+  std::string expected;
+};
+
+struct FaultyFileCase {
+  const char* name;
+  std::string text;
+  std::vector<FaultyRead> reads;
+  const char* writeSection;
+  const char* writeKey;
+  // What the write adds after the file's text when it is known to the byte;
+  // nullptr when only the file's text is known to stay ahead of it.
+  const char* added;
+};
+void PrintTo(const FaultyFileCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::size_t kTenMegabytes = 10u << 20;
+
+std::vector<FaultyFileCase> FaultyFileCases() {
+  std::string garbageLines = RandomBytes(8192, 9);
+  for (std::size_t i = 0; i < garbageLines.size(); i += 97) garbageLines[i] = '\n';  // lines of garbage
+  return {
+      {"BinaryGarbageOfTenMegabytes", RandomBytes(kTenMegabytes, 7), {{"Options", "autoclose", 256, "<default>"}},
+       "Options", "autoclose", nullptr},
+      {"LinesOfBinaryGarbage", garbageLines, {{"Options", "autodecode", 256, "<default>"}}, "Options", "autodecode",
+       nullptr},
+      {"OneHugeLineBeforeTheSettings", std::string(kTenMegabytes, 'a') + "\n[Options]\nautoclose=1\n",
+       {{"Options", "autoclose", 256, "1"}}, "Options", "autodecode", "autodecode=1\n"},
+      {"TenMegabytesOfJunkLinesBeforeTheSettings",
+       testing_support::JunkSettingsLines(kTenMegabytes) + "[Directories]\ndoutputdir=/out\n[Options]\nautodecode=1\n",
+       {{"Directories", "doutputdir", 256, "/out"}, {"Options", "autodecode", 256, "1"}}, "Options", "autoclose",
+       "autoclose=1\n"},
+      // A value too long to take whole is cut to the buffer and overruns nothing.
+      {"ValueOfAHundredThousandBytes", "[Options]\nautoclose=" + std::string(100000, '7') + "\n",
+       {{"Options", "autoclose", 8, std::string(7, '7')}}, "Directories", "dinputdir", "\n[Directories]\ndinputdir=1\n"},
+      // One line of ten megabytes without a line end: nothing in it counts.
+      {"TenMegabyteLineWithoutALineEnd", "[Options]autoclose=1" + std::string(kTenMegabytes, 'y'),
+       {{"Options", "autoclose", 256, "<default>"}, {"Directories", "doutputdir", 256, "<default>"}}, "Options",
+       "autodecode", nullptr},
+      // A last line ended by a lone CR is a line of its own: an entry added
+      // after it must not join it.
+      {"LastLineEndedByALoneCarriageReturn", "[Options]\nautoclose=1\r", {{"Options", "autoclose", 256, "1"}},
+       "Options", "autodecode", nullptr},
+  };
 }
 
-TEST_F(ProfileTest, OneHugeLineIsReadInBoundedPieces) {
-  WriteSettings(std::string(10 * 1024 * 1024, 'a') + "\n[Options]\nautoclose=1\n");
-  EXPECT_EQ(GetInt("Options", "autoclose"), 1u);
-  // A key whose line is too long to take whole still does not overrun anything.
-  WriteSettings("[Options]\nautoclose=" + std::string(100000, '7') + "\n");
-  EXPECT_EQ(Get("Options", "autoclose", 8), std::string(7, '7'));
+class FaultyFileTest : public ProfileTest, public ::testing::WithParamInterface<FaultyFileCase> {};
+
+TEST_P(FaultyFileTest, IsReadAsFarAsItCanBeAndKeptWholeWhenAnEntryIsWritten) {
+  const FaultyFileCase& c = GetParam();
+  WriteSettings(c.text);
+  for (const FaultyRead& r : c.reads) EXPECT_EQ(Get(r.section, r.key, r.size), r.expected) << r.key;
+  ASSERT_TRUE(Put(c.writeSection, c.writeKey, "1"));
+  std::string after = Settings();
+  if (c.added != nullptr) {
+    EXPECT_TRUE(after == c.text + c.added)
+        << "the write added \"" << after.substr(std::min(after.size(), c.text.size())) << "\"";
+  } else {
+    ASSERT_GT(after.size(), c.text.size());
+    EXPECT_TRUE(after.compare(0, c.text.size(), c.text) == 0) << "the file's bytes were not kept";
+  }
+  EXPECT_EQ(Get(c.writeSection, c.writeKey), "1");
+  for (const FaultyRead& r : c.reads) {
+    if (std::string(r.key) == c.writeKey) continue;
+    EXPECT_EQ(Get(r.section, r.key, r.size), r.expected) << r.key << " after the write";
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaultyFileTest, ::testing::ValuesIn(FaultyFileCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

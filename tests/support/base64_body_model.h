@@ -1,0 +1,97 @@
+// The Base64 body rule written plainly, the one reference the decoder's tests
+// and its fuzz target hold the decoding stream to: one significant byte at a
+// time, the alphabet and its classes of bytes spelled out from the rule (not
+// taken from the decoder's table), the bit accumulator, and the line rules
+// that end a body.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace base64_model {
+
+inline constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Control characters and DEL, with or without the top bit, are dropped; the
+// alphabet and '=' (likewise) belong to a body; every other byte ends it.
+inline bool Dropped(unsigned char c) { return ((c + 1) & 0x7F) <= 32; }
+inline int ValueOf(unsigned char c) {  // the 6-bit value, or -1
+  const char* k = std::strchr(kAlphabet, c & 0x7F);
+  return k == nullptr || (c & 0x7F) == 0 ? -1 : static_cast<int>(k - kAlphabet);
+}
+inline bool EndsBody(unsigned char c) { return !Dropped(c) && ValueOf(c) < 0 && (c & 0x7F) != '='; }
+
+// The accumulator a body starts from: bits left by an earlier body when
+// `ready`, else an empty one that the first value clears.
+struct BitsIn {
+  bool ready = false;
+  std::uint32_t bits = 0;
+  int count = 0;
+};
+
+// One body: for each unit the input position after its read, the bytes it
+// decodes to, how it ended and the read position there, and the accumulator
+// it leaves.
+struct ModelBody {
+  std::vector<std::int64_t> units;
+  std::string output;
+  enum End { kInput, kCharacter, kLine } end = kInput;
+  std::size_t stop = 0;
+  BitsIn bits;
+};
+
+// The body of `in` from `start` (the start of a line, where only dropped
+// bytes stand before its first character). A unit is a character read after
+// the body's first, the read that meets the end included. A line end ends
+// the body behind the line on which a pad completed a group; a line that
+// begins with "From " ends it before that line; either is met with the read,
+// before its unit is counted.
+inline ModelBody DecodeByRule(const std::string& in, std::size_t start, BitsIn from = {}) {
+  ModelBody body;
+  body.bits = from;
+  std::size_t pos = start;
+  bool lineStart = true, padClosed = false;
+  constexpr int kLineEnds = -2;
+  auto next = [&]() -> int {  // the next significant byte, -1 at the end, or kLineEnds
+    for (;;) {
+      if (lineStart && in.compare(pos, 5, "From ") == 0) return kLineEnds;
+      lineStart = false;
+      if (pos == in.size()) return -1;
+      unsigned char c = static_cast<unsigned char>(in[pos++]);
+      if (c == '\r' && pos < in.size() && in[pos] == '\n') continue;
+      if (c == '\r' || c == '\n') {
+        if (padClosed) return pos == in.size() ? -1 : kLineEnds;
+        lineStart = true;
+      } else if (!Dropped(c)) {
+        return c;
+      }
+    }
+  };
+  BitsIn& acc = body.bits;
+  int phase = 0;  // significant characters of the current group
+  int c = next();
+  for (;;) {
+    if (c == kLineEnds) body.end = ModelBody::kLine;
+    body.stop = pos;
+    if (c < 0) return body;
+    if (EndsBody(static_cast<unsigned char>(c))) {
+      body.end = ModelBody::kCharacter;
+      return body;
+    }
+    phase = (phase + 1) % 4;
+    if (int v = ValueOf(static_cast<unsigned char>(c)); v >= 0) {
+      if (!acc.ready) acc = {true, 0, 0};
+      acc.bits = (acc.bits << 6) | static_cast<std::uint32_t>(v);
+      acc.count += 6;
+      while (acc.count > 7) body.output += static_cast<char>((acc.bits >> (acc.count -= 8)) & 0xFF);
+    } else if (phase == 0) {
+      padClosed = true;
+    }
+    c = next();
+    body.units.push_back(static_cast<std::int64_t>(pos));
+  }
+}
+
+}  // namespace base64_model
