@@ -201,6 +201,10 @@ TEST_F(ConsoleTest, ControlCharactersFromOutsideAreShownEscaped) {
       {"lone\x9b" "31m", "lone\\x9b31m"},          // C1 as a lone byte of a name that is not UTF-8
       {"caf\xc3\xa9 \xc2\xa0\xe2\x82\xac", "caf\xc3\xa9 \xc2\xa0\xe2\x82\xac"},  // characters stay whole
       {"latin1 \xe9", "latin1 \xe9"},
+      // Bidirectional controls, which reorder what follows them.
+      {"invoice\xe2\x80\xaegpj.exe", "invoice\\u202egpj.exe"},
+      {"\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9", "\\u061c\\u200e\\u200f\\u202a\\u2066\\u2069"},
+      {"\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5\xf0\x9f\x93\xb7", "\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5\xf0\x9f\x93\xb7"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::console::Escaped(c.raw), c.shown) << c.raw;
   EXPECT_EQ(platform::console::Escaped("one\ntwo\x1b", true), "one\ntwo\\x1b");

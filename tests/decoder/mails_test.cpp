@@ -253,12 +253,12 @@ TEST_F(DecodeMailTest, NamesFromTheMailNeverLeaveTheOutputDirectory) {
   std::string input = Put("hostile.eml", Fixture("hostile_names.eml"));
   RunJob(input);
   // "../../escape.sh", "/tmp/abs.bin", "..\\win.ini" (a quoted backslash);
-  // the leading dots become '-', ".." gives no name, and its part is left
-  // undecoded.
-  EXPECT_EQ(testing_support::ListDir(out), (Strings{"-.-.", "-.-w", "-tmp-abs.bin"}));
-  EXPECT_EQ(testing_support::ReadFile(out + "/-.-."), "#!/bin/sh\necho pwned\n");
+  // the separators and the base's dots become '-', ".." gives no name, and
+  // its part is left undecoded.
+  EXPECT_EQ(testing_support::ListDir(out), (Strings{"------es.sh", "---win.ini", "-tmp-abs.bin"}));
+  EXPECT_EQ(testing_support::ReadFile(out + "/------es.sh"), "#!/bin/sh\necho pwned\n");
   EXPECT_EQ(testing_support::ReadFile(out + "/-tmp-abs.bin"), std::string("\0\1\2absolute", 11));
-  EXPECT_EQ(testing_support::ReadFile(out + "/-.-w"), "[windows]\r\n");
+  EXPECT_EQ(testing_support::ReadFile(out + "/---win.ini"), "[windows]\r\n");
   EXPECT_EQ(testing_support::ListDir(root.path()), (Strings{"a"}));
   EXPECT_EQ(testing_support::ListDir(root / "a"), (Strings{"b"}));
   EXPECT_EQ(testing_support::ListDir(root / "a/b"), (Strings{"out"}));
@@ -270,7 +270,7 @@ TEST_F(DecodeMailTest, NamesFromTheMailNeverLeaveTheOutputDirectory) {
   host->AnswerFileDialog("first");
   RunJob(input);
   ASSERT_FALSE(host->fileDialogs.empty());
-  EXPECT_EQ(host->fileDialogs[0].file, "-.-.");
+  EXPECT_EQ(host->fileDialogs[0].file, "------es.sh");
   platform::SetCurrentDirectory(dir->path().c_str());
 }
 
