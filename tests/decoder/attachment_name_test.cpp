@@ -228,6 +228,36 @@ TEST_F(DecodeNameTest, LongNamesAreCutTo255BytesKeepingTheExtension) {
   EXPECT_EQ(LongName(".."), "");
 }
 
+// Encoded words are found in one pass over a field: openings without their
+// "?=" cost no search of the rest each, so a header of 16 KB of them costs
+// about what a plain name of that size does.
+TEST_F(DecodeNameTest, UnclosedEncodedWordsCostNoRescan) {
+  const std::size_t kBytes = 16 << 10;
+  // Folded into lines of 2,000 bytes, as the header lines' limit asks.
+  auto folded = [](const std::string& value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); i += 2000) out += value.substr(i, 2000) + "\r\n ";
+    return out;
+  };
+  auto stepsFor = [&](const std::string& value) {
+    std::uint64_t before = EncodedWordSteps();
+    NameOf("Content-Disposition: attachment; filename=\"" + folded(value) + ".bin\"\r\n", true);
+    return EncodedWordSteps() - before;
+  };
+  std::string unclosed, blanks, plain(kBytes, 'n');
+  while (unclosed.size() < kBytes) unclosed += "=?a?B?x";
+  // One "?=" far behind openings whose text holds a blank.
+  while (blanks.size() < kBytes) blanks += "=?a?Q?x y";
+  blanks += "?=";
+  std::uint64_t plainSteps = stepsFor(plain);
+  EXPECT_GE(plainSteps, kBytes / 2);  // the plain name is searched too
+  EXPECT_LE(stepsFor(unclosed), 3 * plainSteps) << plainSteps;
+  EXPECT_LE(stepsFor(blanks), 3 * plainSteps) << plainSteps;
+  // The words that do close are still found after the openings.
+  EXPECT_EQ(NameOf("Content-Disposition: attachment; filename=\"=?a?B?x =?utf-8?B?w5w=?=.txt\"\r\n", true),
+            "=?a?B?x \xc3\x9c.txt");
+}
+
 // Only header lines name a part; only a Base64 part is named.
 TEST_F(DecodeNameTest, OnlyTheFieldsOfABase64PartName) {
   const std::pair<const char*, const char*> cases[] = {
