@@ -281,13 +281,15 @@ INSTANTIATE_TEST_SUITE_P(Jobs, StickyDirectoryTest, ::testing::Values(Job::kDeco
                            return info.param == Job::kDecode ? "Decode" : "Encode";
                          });
 
-// A job ended by SIGTERM in the middle of its body: the program ends by that
+// A job ended by a signal in the middle of its body (a script's SIGTERM, a
+// timer or user signal at its default action): the program ends by that
 // signal and leaves no temporary file, named or unnamed, and the file that
 // had the output's name keeps it.
 struct SignalCase {
   const char* label;
   Job job;
   bool unnamed;
+  int sig = SIGTERM;
 };
 
 const SignalCase kSignalCases[] = {
@@ -295,6 +297,11 @@ const SignalCase kSignalCases[] = {
     {"EncodeUnnamed", Job::kEncode, true},
     {"DecodeNamed", Job::kDecode, false},
     {"EncodeNamed", Job::kEncode, false},
+    {"DecodeNamedSigalrm", Job::kDecode, false, SIGALRM},
+    {"DecodeNamedSigusr1", Job::kDecode, false, SIGUSR1},
+    {"EncodeNamedSigusr2", Job::kEncode, false, SIGUSR2},
+    {"DecodeNamedSigvtalrm", Job::kDecode, false, SIGVTALRM},
+    {"EncodeNamedSigprof", Job::kEncode, false, SIGPROF},
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.label; }
@@ -315,14 +322,14 @@ TEST_P(EndedBySignalTest, LeavesNoTemporaryFileAndEndsByTheSignal) {
     host->AtPoll(5, [&] {
       // A named temporary file must be there to be removed.
       if (!c.unnamed && TemporaryFiles(out).size() != 1) ::_exit(3);
-      ::raise(SIGTERM);
+      ::raise(c.sig);
     });
     RunJob(c.job, input);
     return 4;
   });
 
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(WTERMSIG(status), c.sig);
   EXPECT_EQ(ListDir(out), std::vector<std::string>{outputName});
   EXPECT_EQ(ReadFile(out + "/" + outputName), "precious");
 }
