@@ -1,9 +1,12 @@
 // The console host's contract, through the real message loop: commands one a
 // line, dialogs answered line by line, message boxes on standard error, and
 // the status line on a terminal.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/hosts/console/console_internal.h"
 #include "tests/console/console_fixture.h"
@@ -208,6 +211,32 @@ TEST_F(ConsoleTest, ControlCharactersFromOutsideAreShownEscaped) {
   };
   for (const auto& c : cases) EXPECT_EQ(platform::console::Escaped(c.raw), c.shown) << c.raw;
   EXPECT_EQ(platform::console::Escaped("one\ntwo\x1b", true), "one\ntwo\\x1b");
+}
+
+// At a terminal a person reads the written paths: they are shown escaped,
+// so a path holding ESC sequences neither retitles nor clears the terminal.
+TEST_F(ConsoleTest, WrittenPathsAtATerminalAreShownEscaped) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  std::FILE* terminal = std::fopen(::ptsname(master), "w");
+  ASSERT_NE(terminal, nullptr);
+  {
+    std::unique_ptr<platform::Host> console = platform::MakeConsoleHost(stdin, terminal, stderr, false);
+    console->OutputInPlace("/out/\x1b]0;PWNED\x07\x1b[2J.bin");
+    console->OutputInPlace("/out/in\nside/a.bin");
+  }
+  std::fclose(terminal);
+  std::string shown;
+  char buf[256];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) {
+    shown.append(buf, static_cast<std::size_t>(n));
+    if (shown.size() >= 60) break;
+  }
+  ::close(master);
+  // The terminal's line discipline ends each line with CR LF.
+  EXPECT_EQ(shown, "/out/\\x1b]0;PWNED\\x07\\x1b[2J.bin\r\n/out/in\\x0aside/a.bin\r\n");
 }
 
 struct MatchCase {

@@ -30,6 +30,11 @@ class ProgramTest : public console_testing::ProgramFixture {
     out = RunCommand(command, input, &exitCode);
     err = ReadFile(errFile);
   }
+  // Runs `rest` (the arguments and redirections of the program's own) in the
+  // work directory; standard output goes to `out`, standard error as `rest` says.
+  void RunShell(const std::string& rest, const std::string& input, const std::string& before = "") {
+    out = RunCommand(before + InWork() + Quote(program) + " " + rest, input, &exitCode);
+  }
   void WriteSettings(const std::string& text) {
     ::mkdir((home.path() + "/.config").c_str(), 0700);
     WriteFile(home.path() + "/.config/ondrix.ini", text);
@@ -278,6 +283,74 @@ TEST_F(ProgramTest, ControlCharactersInNamesAreShownEscaped) {
   Run(Quote("gone\x1b[31m.jpg"), "");
   EXPECT_TRUE(Contains(err, "gone\\x1b[31m.jpg: Can't Open Input File")) << err;
   EXPECT_FALSE(Contains(err, "\x1b")) << err;
+}
+
+// A standard descriptor closed by the caller is opened on /dev/null first:
+// the mail is never read as the answers to the dialogs (a path of the
+// sender's choosing, "y" to the overwrite question), and a lost output fails
+// the run.
+TEST_F(ProgramTest, ClosedStandardDescriptorsAreNeverTakenByTheInput) {
+  // Lines past what the decoder's first read takes would choose a name or
+  // say yes to replacing a.bin.
+  std::string mail = Mail({{"a.bin", "fresh"}});
+  while (mail.size() < (1 << 19)) mail += "y\n";
+  WriteFile(work + "mail.txt", mail);
+  WriteFile(work + "a.bin", "old");
+  RunShell("mail.txt <&- 2>" + Quote(home.path() + "/stderr"), "");
+  err = ReadFile(home.path() + "/stderr");
+  EXPECT_EQ(ReadFile(work + "a.bin"), "old") << err;
+  EXPECT_EQ(ListDir(work), (std::vector<std::string>{"a.bin", "mail.txt"})) << err;
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(exitCode, 1);  // the save was cancelled
+  EXPECT_EQ(ReadFile(work + "mail.txt"), mail);
+
+  // Standard output or standard error closed: the file is written, the run fails.
+  WriteSettings("[Options]\nautodecode=1\n");
+  for (const char* closed : {">&-", "2>&-"}) {
+    std::filesystem::remove(work + "a.bin");
+    RunShell(std::string("mail.txt ") + closed + (closed[0] == '>' ? " 2>" + Quote(home.path() + "/stderr") : ""),
+             "");
+    EXPECT_EQ(exitCode, 1) << closed;
+    EXPECT_EQ(ReadFile(work + "a.bin"), "fresh") << closed;
+    EXPECT_EQ(ListDir(work), (std::vector<std::string>{"a.bin", "mail.txt"})) << closed;
+  }
+  EXPECT_EQ(ReadFile(home.path() + "/stderr"), "ondrix: Standard Output Closed\n");
+  RunShell("--version >&- 2>" + Quote(home.path() + "/stderr"), "");
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(ReadFile(home.path() + "/stderr"), "ondrix: Standard Output Closed\n");
+}
+
+// A failed write of standard output fails the run, said once: a script never
+// takes an incomplete list of written paths for success.
+TEST_F(ProgramTest, StandardOutputThatFailsFailsTheRun) {
+  if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  WriteFile(work + "mail.txt", Mail({{"a.bin", "one"}, {"b.bin", "two"}}));
+  WriteSettings("[Options]\nautodecode=1\n");
+  for (const char* args : {"mail.txt", "--help", "--version"}) {
+    Run(std::string(args) + " >/dev/full", "");
+    EXPECT_EQ(exitCode, 1) << args;
+    EXPECT_EQ(err, "ondrix: Unable to Write Standard Output\n") << args;
+  }
+  EXPECT_EQ(ReadFile(work + "b.bin"), "two");
+}
+
+// In a pipe the written paths stay raw, except one holding a line feed,
+// which would read as two paths: escaped, it names no file.
+TEST_F(ProgramTest, APathHoldingALineFeedIsPrintedEscapedInAPipe) {
+  // A directory named so by another user of a shared directory; the
+  // encoded file goes beside its input when the dialog is cancelled.
+  const std::pair<std::string, std::string> cases[] = {
+      {"in\nside", "in\\x0aside"},
+      {"esc\x1b]0;PWNED\x07", "esc\x1b]0;PWNED\x07"},  // raw: the list is for programs
+  };
+  for (const auto& [dir, printed] : cases) {
+    ASSERT_EQ(::mkdir((work + dir).c_str(), 0700), 0);
+    WriteFile(work + dir + "/x.bin", "bytes");
+    Run(Quote(dir + "/x.bin"), "");
+    EXPECT_EQ(exitCode, 0) << err;
+    EXPECT_TRUE(Exists(work + dir + "/x.B64"));
+    EXPECT_EQ(out, work + printed + "/x.B64\n");
+  }
 }
 
 }  // namespace

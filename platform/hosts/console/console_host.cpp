@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "platform/hosts/console/console_internal.h"
 #include "platform/window.h"
@@ -114,10 +115,13 @@ class ConsoleHost : public Host {
 
   void DialogOpened(HWND dialog) override { AnswerDialog(dialog); }
 
-  // The path as it is, for the program that reads it: the only text on
-  // standard output.
+  // The only text on standard output. A program reads it as it is; a
+  // person at a terminal sees it escaped, as every text from outside. A path
+  // holding a line feed is escaped for programs too: read raw, it would be
+  // two lines, the second naming a file that was not written.
   void OutputInPlace(const std::string& path) override {
-    std::fprintf(out_, "%s\n", path.c_str());
+    bool escaped = ::isatty(::fileno(out_)) || path.find('\n') != std::string::npos;
+    std::fprintf(out_, "%s\n", escaped ? Escaped(path).c_str() : path.c_str());
     std::fflush(out_);
   }
 
