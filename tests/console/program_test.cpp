@@ -353,4 +353,20 @@ TEST_F(ProgramTest, APathHoldingALineFeedIsPrintedEscapedInAPipe) {
   }
 }
 
+// Under a file-size limit smaller than a part, the write fails as on a full
+// disk: the job's message, the old file kept, no temporary file left; the
+// program is not killed by SIGXFSZ.
+TEST_F(ProgramTest, AFileSizeLimitSmallerThanAPartFailsItsWrite) {
+  WriteFile(work + "mail.txt", Mail({{"a.bin", RandomBytes(1 << 20, 3)}}));
+  WriteFile(work + "a.bin", "old");
+  WriteSettings("[Options]\nautodecode=1\n");
+  RunShell("mail.txt 2>" + Quote(home.path() + "/stderr"), "", "ulimit -f 200 && ");
+  err = ReadFile(home.path() + "/stderr");
+  EXPECT_EQ(exitCode, 1) << err;
+  EXPECT_TRUE(Contains(err, "Unable to Write Output File")) << err;
+  EXPECT_EQ(ReadFile(work + "a.bin"), "old");
+  EXPECT_EQ(ListDir(work), (std::vector<std::string>{"a.bin", "mail.txt"}));
+  EXPECT_EQ(out, "");
+}
+
 }  // namespace
