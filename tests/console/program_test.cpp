@@ -369,4 +369,14 @@ TEST_F(ProgramTest, AFileSizeLimitSmallerThanAPartFailsItsWrite) {
   EXPECT_EQ(out, "");
 }
 
+// A toggle that cannot be written prints no new state: the option kept its
+// value, the message says why, and the run fails.
+TEST_F(ProgramTest, AToggleThatCannotBeWrittenSaysSoAndFails) {
+  WriteFile(home.path() + "/.config", "a file where the directory would be");
+  Run("", "auto decode\n");
+  EXPECT_EQ(exitCode, 1) << err;
+  EXPECT_TRUE(Contains(err, "Unable to Write Settings File")) << err;
+  EXPECT_FALSE(Contains(err, "Auto Decode:")) << err;
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/hosts/console/console_internal.h"
+#include "platform/msgbox.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -189,6 +190,7 @@ class ConsoleHost : public Host {
     }
     const MenuItemView* item = console::FindItem(menu, id);
     if (item != nullptr && item->checkable) optionChosen_ = id;
+    messagesBeforeOption_ = MessageBoxesShown();
     HostCommand(main, id);
   }
 
@@ -201,12 +203,13 @@ class ConsoleHost : public Host {
   }
 
   // An option chosen since the last poll: its name and the state its check
-  // mark shows now that the command has run.
+  // mark shows now that the command has run. A command that showed a message
+  // (the settings file could not be written) changed nothing to report.
   void ReportOption(const std::vector<MenuItemView>& menu) {
     if (optionChosen_ == 0) return;
     const MenuItemView* item = console::FindItem(menu, optionChosen_);
     optionChosen_ = 0;
-    if (item == nullptr) return;
+    if (item == nullptr || MessageBoxesShown() != messagesBeforeOption_) return;
     std::fprintf(err_, "%s: %s\n", Escaped(console::ItemName(*item)).c_str(), item->checked ? "on" : "off");
   }
 
@@ -297,6 +300,7 @@ class ConsoleHost : public Host {
     statusShown_ = false;
   }
 
+  unsigned long messagesBeforeOption_ = 0;
   std::FILE* in_;
   std::FILE* out_;
   std::FILE* err_;
