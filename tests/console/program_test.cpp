@@ -199,14 +199,15 @@ TEST_F(ProgramTest, StandardOutputListsExactlyTheFilesWritten) {
   EXPECT_TRUE(Contains(err, "Encode As: " + work + "picture.B64")) << err;
 }
 
-// A name from the headers is asked for with filter index 0: no type chosen,
-// so none is shown.
-TEST_F(ProgramTest, SaveAsForANameFromTheHeadersShowsNoType) {
-  WriteFile(work + "mail.txt", Mail({{"picture.png", std::string("\x89PNG\r\n\x1a\n", 8) + RandomBytes(300, 2)}}));
-  Run("mail.txt", "\n");
+// A name from the headers is asked for with the type of its extension, or
+// All for an extension without an entry of its own.
+TEST_F(ProgramTest, SaveAsForANameFromTheHeadersShowsTheTypeOfItsExtension) {
+  WriteFile(work + "mail.txt", Mail({{"picture.png", std::string("\x89PNG\r\n\x1a\n", 8) + RandomBytes(300, 2)},
+                                     {"table.csv", "a,b\n"}}));
+  Run("mail.txt", "\n\n");
   EXPECT_EQ(exitCode, 0) << err;
-  EXPECT_TRUE(Contains(err, "Save As: " + work + "picture.png")) << err;
-  EXPECT_FALSE(Contains(err, "type:")) << err;
+  EXPECT_TRUE(Contains(err, "Save As: " + work + "picture.png\n  type: PNG(*.PNG)\n")) << err;
+  EXPECT_TRUE(Contains(err, "Save As: " + work + "table.csv\n  type: All(*.*)\n")) << err;
   WriteFile(work + "photo.jpg", "x");
   Run("photo.jpg", "\n");
   EXPECT_TRUE(Contains(err, "  type: ")) << err;  // the encoder asks with a type of its own

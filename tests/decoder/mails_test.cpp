@@ -8,6 +8,7 @@
 #include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
+#include "resources/save_filters.h"
 #include "tests/decoder/decoder_test_support.h"
 
 namespace decoder_tests {
@@ -236,7 +237,15 @@ TEST_F(DecodeMailTest, SaveAsOffersEachNameAndTheOutputDirectoryIsUsed) {
     ASSERT_EQ(host->fileDialogs.size(), m.attachments.size());
     for (std::size_t i = 0; i < m.attachments.size(); ++i) {
       EXPECT_EQ(host->fileDialogs[i].file, out / m.attachments[i]);
-      EXPECT_EQ(host->fileDialogs[i].nFilterIndex, 0u);
+      // The dialog opens on the entry of the name's extension.
+      const std::pair<const char*, SaveFilter> entries[] = {
+          {".png", kSaveFilterPng}, {".pdf", kSaveFilterPdf}, {".gif", kSaveFilterGif}, {".zip", kSaveFilterZip},
+          {".wav", kSaveFilterWav}, {".bmp", kSaveFilterBmp}, {".jpg", kSaveFilterJpeg}};
+      std::string ext = m.attachments[i].substr(m.attachments[i].rfind('.'));
+      const auto* entry = std::find_if(std::begin(entries), std::end(entries),
+                                       [&](const auto& e) { return ext == e.first; });
+      ASSERT_NE(entry, std::end(entries)) << ext;
+      EXPECT_EQ(host->fileDialogs[i].nFilterIndex, static_cast<DWORD>(entry->second));
     }
     ExpectAttachments(m, out.path());
     for (const std::string& a : m.attachments) std::filesystem::remove(out / a);
