@@ -380,4 +380,25 @@ TEST_F(ProgramTest, AToggleThatCannotBeWrittenSaysSoAndFails) {
   EXPECT_FALSE(Contains(err, "Auto Decode:")) << err;
 }
 
+// A name whose bidirectional controls would show "invoiceexe.jpg" for an
+// .exe: the Save As prompt and the file written have '-' in their place.
+TEST_F(ProgramTest, BidirectionalControlsInANameBecomeDashes) {
+  std::string mail =
+      "Mime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n--B\r\n"
+      "Content-Type: application/octet-stream\r\n"
+      "Content-Disposition: attachment; filename*=utf-8''invoice%E2%80%AEgpj.exe\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\nTVo=\r\n--B\r\n"
+      "Content-Type: application/octet-stream\r\n"
+      "Content-Disposition: attachment; filename=\"=?utf-8?B?4oGmYeKBqWLigI8uZXhl?=\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\nTVo=\r\n--B--\r\n";
+  WriteFile(work + "mail.txt", mail);
+  WriteSettings("[Options]\nlongnames=1\n");
+  Run("mail.txt", "\n\n");
+  EXPECT_EQ(exitCode, 0) << err;
+  EXPECT_TRUE(Contains(err, "Save As: " + work + "invoice-gpj.exe\n")) << err;
+  EXPECT_TRUE(Contains(err, "Save As: " + work + "-a-b-.exe\n")) << err;
+  EXPECT_EQ(ListDir(work), (std::vector<std::string>{"-a-b-.exe", "invoice-gpj.exe", "mail.txt"}));
+  EXPECT_EQ(out, work + "invoice-gpj.exe\n" + work + "-a-b-.exe\n");
+}
+
 }  // namespace
