@@ -177,6 +177,7 @@ class SettingsLock {
  public:
   explicit SettingsLock(const std::string& path) {
     std::string lockPath = path + ".lock";
+    // O_NONBLOCK: a FIFO planted there cannot hold the open.
     fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd_ < 0) {
       // O_NOFOLLOW's answer for a link (ELOOP); a link to a directory too.
