@@ -217,7 +217,7 @@ TEST_F(ConsoleTest, ControlCharactersFromOutsideAreShownEscaped) {
 // so a path holding ESC sequences neither retitles nor clears the terminal.
 TEST_F(ConsoleTest, WrittenPathsAtATerminalAreShownEscaped) {
   int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal here";
   ASSERT_EQ(::grantpt(master), 0);
   ASSERT_EQ(::unlockpt(master), 0);
   std::FILE* terminal = std::fopen(::ptsname(master), "w");
