@@ -133,7 +133,7 @@ void DecodeNextPart() {
   if (found == kNamedPart) {
     // A bare name goes to the current directory.
     std::string dir = fromSetting ? outputPath : "";
-    std::size_t dot = longNames ? name.rfind('.') : name.find('.');
+    std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) dot = name.size();
     outputPath = UnusedOutputPath(dir, name.substr(0, dot), name.substr(dot), longNames ? kLongName : kShortBuilt);
   } else {

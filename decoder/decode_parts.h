@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // ---- Where the next part is (part_search.cpp, header_block.cpp) ----
@@ -61,6 +62,9 @@ std::string FieldToken(const std::string& fieldValue);
 std::string ToUtf8(const std::string& bytes, const std::string& charset);
 // The text with its RFC 2047 encoded words (B and Q, any charset) decoded.
 std::string DecodeEncodedWords(const std::string& text);
+// The characters the encoded-word scan has looked at so far in this process:
+// a measure of its work that does not depend on the machine's speed.
+std::uint64_t EncodedWordSteps();
 // `escape` and two hex digits become their byte; with `underscoreIsSpace`
 // (RFC 2047's Q) '_' is a space.
 std::string HexUnescaped(const std::string& text, char escape, bool underscoreIsSpace);

@@ -44,23 +44,53 @@ std::string DecodeB(const std::string& text) {
   return out;
 }
 
+std::uint64_t steps = 0;
+
+// The first place at or after a position where one of `targets` (a string
+// to find, or with `anyOf` any one of its characters) stands. Openings are
+// tried at rising positions, so the place found for one serves the next
+// until they pass it: each character of a field is searched once, however
+// many openings lack their "?=".
+struct LookAhead {
+  const char* targets;
+  bool anyOf;
+  std::size_t from = std::string::npos;  // searched from here; npos: not yet
+  std::size_t found = std::string::npos;
+
+  std::size_t At(const std::string& s, std::size_t pos) {
+    if (from != std::string::npos && from <= pos && (found == std::string::npos || found >= pos)) return found;
+    found = anyOf ? s.find_first_of(targets, pos) : s.find(targets, pos);
+    steps += (found == std::string::npos ? s.size() : found) - std::min(pos, s.size());
+    from = pos;
+    return found;
+  }
+};
+
+struct Scan {
+  LookAhead close{"?=", false};
+  LookAhead blank{" \t", true};
+};
+
 // One encoded word "=?charset?B|Q?text?=" at `at`: its charset (without an
 // RFC 2231 language), its decoded bytes, and where it ends.
-bool ParseEncodedWord(const std::string& s, std::size_t at, std::string* charset, std::string* bytes,
+bool ParseEncodedWord(const std::string& s, std::size_t at, Scan* scan, std::string* charset, std::string* bytes,
                       std::size_t* end) {
   if (s.compare(at, 2, "=?") != 0) return false;
+  // The next '?' is at most the next opening's: these looks never overlap.
   std::size_t q1 = s.find('?', at + 2);
+  steps += (q1 == std::string::npos ? s.size() : q1) - (at + 2);
   if (q1 == std::string::npos || q1 + 2 >= s.size() || s[q1 + 2] != '?') return false;
   char encoding = s[q1 + 1];
-  std::size_t close = s.find("?=", q1 + 3);
+  bool b = encoding == 'B' || encoding == 'b';
+  if (!b && encoding != 'Q' && encoding != 'q') return false;
+  std::size_t close = scan->close.At(s, q1 + 3);
   if (close == std::string::npos) return false;
+  std::size_t blank = scan->blank.At(s, q1 + 3);
+  if (blank != std::string::npos && blank < close) return false;
   std::string text = s.substr(q1 + 3, close - q1 - 3);
-  if (text.find_first_of(" \t") != std::string::npos) return false;
   *charset = s.substr(at + 2, q1 - at - 2);
   charset->erase(std::min(charset->find('*'), charset->size()));
-  if (encoding == 'B' || encoding == 'b') *bytes = DecodeB(text);
-  else if (encoding == 'Q' || encoding == 'q') *bytes = HexUnescaped(text, '=', true);
-  else return false;
+  *bytes = b ? DecodeB(text) : HexUnescaped(text, '=', true);
   *end = close + 2;
   return true;
 }
@@ -102,8 +132,11 @@ std::string ToUtf8(const std::string& bytes, const std::string& charset) {
   return out;
 }
 
+std::uint64_t EncodedWordSteps() { return steps; }
+
 std::string DecodeEncodedWords(const std::string& text) {
   std::string out;
+  Scan scan;
   // Adjacent words of one charset are joined before conversion: a character
   // may be split between two of them.
   std::string pending, pendingCharset;
@@ -114,9 +147,10 @@ std::string DecodeEncodedWords(const std::string& text) {
   };
   bool afterWord = false;
   while (i < text.size()) {
+    ++steps;
     std::string charset, bytes;
     std::size_t end = 0;
-    if (ParseEncodedWord(text, i, &charset, &bytes, &end)) {
+    if (ParseEncodedWord(text, i, &scan, &charset, &bytes, &end)) {
       if (!pending.empty() && !SameLetters(charset, pendingCharset.c_str())) flush();
       pendingCharset = charset;
       pending += bytes;
@@ -129,7 +163,7 @@ std::string DecodeEncodedWords(const std::string& text) {
       std::size_t j = text.find_first_not_of(" \t", i);
       std::string c2, b2;
       std::size_t e2 = 0;
-      if (j != i && j != std::string::npos && ParseEncodedWord(text, j, &c2, &b2, &e2)) {
+      if (j != i && j != std::string::npos && ParseEncodedWord(text, j, &scan, &c2, &b2, &e2)) {
         i = j;
         continue;
       }

@@ -1,11 +1,36 @@
 // The Save As dialog that asks where one decoded part goes.
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "decoder/decoder.h"
 #include "resources/resource_ids.h"
+#include "resources/save_filters.h"
 #include "core/filters.h"
 #include "core/helpers.h"
+
+namespace {
+
+#define ONDRIX_SAVE_FILTER_PATTERN(name, description, pattern) pattern,
+constexpr const char* kSaveFilterPatterns[] = {ONDRIX_SAVE_FILTERS(ONDRIX_SAVE_FILTER_PATTERN)};
+#undef ONDRIX_SAVE_FILTER_PATTERN
+
+// The entry the dialog opens on: the one whose pattern is the proposed
+// name's extension (in any letter case), so that its list shows a file of
+// that name already there; else the sniffed type's (the formats that share
+// AVI's entry); else All.
+DWORD FilterIndexFor(const std::string& path) {
+  std::size_t start = path.find_last_of('/');
+  start = start == std::string::npos ? 0 : start + 1;
+  std::size_t dot = path.rfind('.');
+  if (dot != std::string::npos && dot > start) {
+    for (std::size_t i = 0; i + 1 < std::size(kSaveFilterPatterns); ++i)
+      if (strcasecmp(kSaveFilterPatterns[i] + 1, path.c_str() + dot) == 0) return static_cast<DWORD>(i + 1);
+  }
+  return decodeJob.detectedType != kSaveFilterNone ? DWORD{decodeJob.detectedType} : DWORD{kSaveFilterAll};
+}
+
+}  // namespace
 
 SaveAnswer AskOutputPath(std::string& outputPath) {
   char filter[kFilterSize];
@@ -22,7 +47,7 @@ SaveAnswer AskOutputPath(std::string& outputPath) {
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = appState.hMainWnd;
   ofn.lpstrFilter = filter;
-  ofn.nFilterIndex = decodeJob.detectedType;  // the sniffed type's entry; 0 shows the first
+  ofn.nFilterIndex = FilterIndexFor(outputPath);
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrFileTitle = fileTitle.data();

@@ -17,8 +17,7 @@ void CheckName(const std::string& name, bool longNames) {
   fuzzing::Require(name[0] != '.', "a name never begins with a dot");
   fuzzing::Require(name.find_first_not_of('.') != std::string::npos, "a name is not dots only");
   bool utf8 = IsUtf8(name);
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < name.size(); i = CharEnd(name, i, utf8), ++chars) {
+  for (std::size_t i = 0; i < name.size(); i = CharEnd(name, i, utf8)) {
     auto c = static_cast<unsigned char>(name[i]);
     fuzzing::Require(c != '/' && c != '\\' && c != ':', "a name holds no separator or drive");
     fuzzing::Require(c >= 32 && c != 127, "a name holds no C0 control or DEL");
@@ -29,15 +28,20 @@ void CheckName(const std::string& name, bool longNames) {
     fuzzing::Require(name.size() <= 255, "a long name has at most 255 bytes");
     return;
   }
-  std::size_t dot = name.find('.');
-  if (dot == std::string::npos) {
-    // ".profile" gives ".pro", whose dot became '-'.
-    fuzzing::Require(name[0] == '-' && FirstChars(name, 4) == name, "a short name without '.' is '-' and 3");
-    return;
-  }
-  fuzzing::Require(FirstChars(name, 8).size() >= dot, "a base of at most 8 characters");
-  std::string ext = name.substr(dot + 1);
-  fuzzing::Require(FirstChars(ext, 3) == ext, "an extension of at most 3 characters");
+  // One dot at most, the extension's: the base's dots became '-'. The
+  // windows count characters as the whole name is text or not.
+  std::size_t dot = name.rfind('.');
+  fuzzing::Require(name.find('.') == dot, "a short name has one dot at most");
+  auto chars = [&](std::size_t from, std::size_t to) {
+    std::size_t n = 0;
+    for (std::size_t i = from; i < to; i = CharEnd(name, i, utf8)) ++n;
+    return n;
+  };
+  std::size_t baseEnd = dot == std::string::npos ? name.size() : dot;
+  fuzzing::Require(chars(0, baseEnd) <= 8, "a base of at most 8 characters");
+  if (dot == std::string::npos) return;
+  fuzzing::Require(dot + 1 < name.size(), "no dot without an extension");
+  fuzzing::Require(chars(dot + 1, name.size()) <= 3, "an extension of at most 3 characters");
 }
 
 }  // namespace

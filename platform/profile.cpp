@@ -157,29 +157,59 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) {
   return platform::SafeWriteCommit(&w);
 }
 
+// How long a change waits for a lock that another process holds before it
+// goes ahead without it: a lock left held (a stopped process) must not stop
+// the program for ever.
+constexpr int kLockWaitMilliseconds = 5000;
+constexpr int kLockPollMilliseconds = 20;
+
 // Holds the lock on changes to the settings file at `path` while it lives.
 // The lock is on a file beside it that is never replaced: a lock on the
 // settings file itself would be lost with the file at each rename, and two
 // instances would each edit what they read and lose the other's change.
+//
+// A link at the lock's name is never followed (it could create a file where
+// it points): the change is then made without the lock, as it is when the
+// lock is not free in time; both are said on standard error. The change
+// cannot be made when the lock cannot be had otherwise (a directory there, a
+// directory that cannot be written).
 class SettingsLock {
  public:
   explicit SettingsLock(const std::string& path) {
-    fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      ::close(fd_);
-      fd_ = -1;
+    std::string lockPath = path + ".lock";
+    // O_NONBLOCK: a FIFO planted there cannot hold the open.
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd_ < 0) {
+      // O_NOFOLLOW's answer for a link (ELOOP); a link to a directory too.
+      struct stat st;
+      usable_ = ::lstat(lockPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+      if (usable_) Say("is a link, not followed");
+      return;
     }
+    for (int waited = 0;; waited += kLockPollMilliseconds) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK || waited >= kLockWaitMilliseconds) break;
+      ::usleep(kLockPollMilliseconds * 1000);
+    }
+    ::close(fd_);
+    fd_ = -1;
+    Say("is held by another process");
   }
   ~SettingsLock() {
     if (fd_ >= 0) ::close(fd_);
   }
   SettingsLock(const SettingsLock&) = delete;
   SettingsLock& operator=(const SettingsLock&) = delete;
-  bool held() const { return fd_ >= 0; }
+  // The change may be made: under the lock, or without it as said.
+  bool usable() const { return usable_; }
 
  private:
+  static void Say(const char* what) {
+    std::fprintf(stderr, "ondrix: the settings lock %s; the change is made without it\n", what);
+  }
   int fd_ = -1;
+  bool usable_ = true;
 };
 
 // The entry line for `key` and `value`, quoting a value that a reader would
@@ -333,7 +363,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   std::string dir = path.substr(0, path.find_last_of('/') + 1);
   if (!MakeDirectories(dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir)) return FALSE;
   SettingsLock lock(path);
-  if (!lock.held()) return FALSE;
+  if (!lock.usable()) return FALSE;
   std::string text;
   if (!ReadWhole(path, &text)) return FALSE;
   std::string edited = Edit(text, section, key, value ? v.c_str() : nullptr);

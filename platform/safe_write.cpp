@@ -32,7 +32,10 @@ struct PendingName {
 };
 PendingName gPending[4];
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// The signals whose default action ends the program without a core: a
+// script's kill, a terminal closed, a timer or a user signal that nobody
+// asked for.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
 
 extern "C" void RemovePendingAndEnd(int sig) {
   for (PendingName& p : gPending)
@@ -47,10 +50,18 @@ extern "C" void RemovePendingAndEnd(int sig) {
 
 // Only signals the program leaves at their default action are taken over: an
 // ignored SIGHUP (nohup) stays ignored, and a handler of the program's own stays.
+// SIGXFSZ is ignored instead: a write past the file-size limit then fails
+// with EFBIG, so the job shows its write message and removes its temporary
+// file, as on a full disk, where the signal would end the program silently.
 void InstallCleanupHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  struct sigaction xfsz {};
+  if (::sigaction(SIGXFSZ, nullptr, &xfsz) == 0 && xfsz.sa_handler == SIG_DFL) {
+    xfsz.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &xfsz, nullptr);
+  }
   for (int sig : kCleanupSignals) {
     struct sigaction old {};
     if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;

@@ -9,7 +9,9 @@
 // the file system allows it: complete, it is linked under the target's name
 // when that name is free, and otherwise named only until a rename puts it in
 // place. A named one is removed when the program is ended by SIGINT,
-// SIGTERM, SIGHUP or SIGPIPE, so no temporary file outlives its write.
+// SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM or SIGPROF,
+// so no temporary file outlives its write; SIGXFSZ is ignored, so a write
+// past the file-size limit fails as on a full disk.
 #pragma once
 
 #include <sys/types.h>

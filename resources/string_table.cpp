@@ -18,6 +18,7 @@ const platform::StringResource kStrings[] = {
     {IDS_CANT_READ_INPUT, "Unable to Read Input File"},
     {IDS_CANT_WRITE_OUTPUT, "Unable to Write Output File"},
     {IDS_CANT_OVERWRITE_INPUT, "Unable to Overwrite Input File"},
+    {IDS_CANT_WRITE_SETTINGS, "Unable to Write Settings File"},
     // Saved mail (.eml, .mbox) decodes like a text file.
     {IDS_DECODE_FILTER,
      "Base64 Encoded Files(*.B64)|*.b64|Text Files(*.TXT)|*.txt|Mail Files(*.EML;*.MBOX)|*.eml;*.mbox|"

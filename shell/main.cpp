@@ -1,8 +1,10 @@
 // The program's entry: registers the resources, picks the host (the desktop
 // when there is a display and the program was built with it, the terminal
 // otherwise) and runs the application.
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -59,10 +61,46 @@ constexpr char kUsage[] =
     "name is one path.\n"
     "\n"
     "Standard output lists the absolute path of every file written, one a line; everything\n"
-    "else goes to standard error. Exit status: 0, or 1 when any message was shown.\n"
+    "else goes to standard error. At a terminal the paths show control characters escaped\n"
+    "(\\x1b); in a pipe or file they stay raw, but a path holding a line feed is escaped.\n"
+    "Exit status: 0, or 1 when any message was shown or standard output failed.\n"
     "\n"
     "  -h, --help   this text (when no file of that name exists)\n"
     "  --version    the version (the same)\n";
+
+// Each of descriptors 0, 1 and 2 that is closed is opened on /dev/null
+// before anything else is opened: a file the program opens would otherwise
+// take its number, and the mail being decoded would answer the dialogs, or
+// an output would receive the list of written paths. Gives the name of the
+// first of 1 and 2 found closed (an output the caller expected is lost,
+// which fails the run), else null.
+const char* OpenClosedStandardDescriptors() {
+  const char* outputLost = nullptr;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: the one just found closed.
+    int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+    if (fd > 0 && outputLost == nullptr) outputLost = fd == 1 ? "Standard Output" : "Standard Error";
+  }
+  return outputLost;
+}
+
+// An output lost at start-up, or standard output failed in a write or the
+// last flush (a full disk); said once on standard error. SIGPIPE ends the
+// program before this for a pipe whose reader is gone.
+bool OutputFailed(const char* lostAtStart) {
+  if (lostAtStart != nullptr) {
+    std::fprintf(stderr, "ondrix: %s Closed\n", lostAtStart);
+    return true;
+  }
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return false;
+  std::fputs("ondrix: Unable to Write Standard Output\n", stderr);
+  return true;
+}
 
 // The only options: a lone argument that names them and no file. Anything
 // else is a path, as it always is.
@@ -80,7 +118,8 @@ bool AnswerOption(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (AnswerOption(argc, argv)) return 0;
+  const char* lost = OpenClosedStandardDescriptors();
+  if (AnswerOption(argc, argv)) return OutputFailed(lost) ? 1 : 0;
   // Taken before the desktop may consume arguments of its own.
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
@@ -102,5 +141,5 @@ int main(int argc, char** argv) {
   int exitCode = WinMain(instance, nullptr, commandLine.data(), SW_SHOWNORMAL);
   platform::SetHost(nullptr);
   host.reset();  // the host tidies its terminal before the program ends
-  return exitCode;
+  return OutputFailed(lost) ? 1 : exitCode;
 }

@@ -1,5 +1,6 @@
 // The settings file "ondrix.ini": read once at start-up, written back by the
 // option toggles and the Directories dialog as each one acts.
+#include "resources/resource_ids.h"
 #include "shell/shell_internal.h"
 
 namespace {
@@ -27,10 +28,14 @@ void LoadDirectory(const char* key, char* dir) {
   CopyWhole(dir, value, kPathSize);
 }
 
-// Writes "1" or "0" under the option's key in [Options]. A failed write is
-// not reported: the in-memory value already changed.
-void WriteOption(OptionId option, WORD value) {
-  WritePrivateProfileString(kOptions, EntryOf(option).key, value ? "1" : "0", kSettingsFile);
+// Writes "1" or "0" under the option's key in [Options]. False, with a
+// message captioned with the settings file's path, when the file cannot be
+// written: the option then keeps its old value, as the file does.
+bool WriteOption(OptionId option, WORD value) {
+  if (WritePrivateProfileString(kOptions, EntryOf(option).key, value ? "1" : "0", kSettingsFile)) return true;
+  LoadString(appState.hInstance, IDS_CANT_WRITE_SETTINGS, appState.messageText, kMessageSize);
+  MessageBox(nullptr, appState.messageText, platform::ProfilePath(kSettingsFile).c_str(), MB_OK);
+  return false;
 }
 
 }  // namespace
@@ -51,11 +56,9 @@ void LoadSettings() {
 void ToggleOption(OptionId option) {
   WORD* field = EntryOf(option).field;
   if (*field == 0) {
-    *field = 1;
-    WriteOption(option, 1);
+    if (WriteOption(option, 1)) *field = 1;
   } else if (*field == 1) {
-    *field = 0;
-    WriteOption(option, 0);
+    if (WriteOption(option, 0)) *field = 0;
   }
 }
 

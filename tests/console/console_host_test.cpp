@@ -1,9 +1,12 @@
 // The console host's contract, through the real message loop: commands one a
 // line, dialogs answered line by line, message boxes on standard error, and
 // the status line on a terminal.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/hosts/console/console_internal.h"
 #include "tests/console/console_fixture.h"
@@ -201,9 +204,39 @@ TEST_F(ConsoleTest, ControlCharactersFromOutsideAreShownEscaped) {
       {"lone\x9b" "31m", "lone\\x9b31m"},          // C1 as a lone byte of a name that is not UTF-8
       {"caf\xc3\xa9 \xc2\xa0\xe2\x82\xac", "caf\xc3\xa9 \xc2\xa0\xe2\x82\xac"},  // characters stay whole
       {"latin1 \xe9", "latin1 \xe9"},
+      // Bidirectional controls, which reorder what follows them.
+      {"invoice\xe2\x80\xaegpj.exe", "invoice\\u202egpj.exe"},
+      {"\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9", "\\u061c\\u200e\\u200f\\u202a\\u2066\\u2069"},
+      {"\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5\xf0\x9f\x93\xb7", "\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xa5\xf0\x9f\x93\xb7"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::console::Escaped(c.raw), c.shown) << c.raw;
   EXPECT_EQ(platform::console::Escaped("one\ntwo\x1b", true), "one\ntwo\\x1b");
+}
+
+// At a terminal a person reads the written paths: they are shown escaped,
+// so a path holding ESC sequences neither retitles nor clears the terminal.
+TEST_F(ConsoleTest, WrittenPathsAtATerminalAreShownEscaped) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  std::FILE* terminal = std::fopen(::ptsname(master), "w");
+  ASSERT_NE(terminal, nullptr);
+  {
+    std::unique_ptr<platform::Host> console = platform::MakeConsoleHost(stdin, terminal, stderr, false);
+    console->OutputInPlace("/out/\x1b]0;PWNED\x07\x1b[2J.bin");
+    console->OutputInPlace("/out/in\nside/a.bin");
+  }
+  std::fclose(terminal);
+  std::string shown;
+  char buf[256];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) {
+    shown.append(buf, static_cast<std::size_t>(n));
+    if (shown.size() >= 60) break;
+  }
+  ::close(master);
+  // The terminal's line discipline ends each line with CR LF.
+  EXPECT_EQ(shown, "/out/\\x1b]0;PWNED\\x07\\x1b[2J.bin\r\n/out/in\\x0aside/a.bin\r\n");
 }
 
 struct MatchCase {

@@ -30,6 +30,11 @@ class ProgramTest : public console_testing::ProgramFixture {
     out = RunCommand(command, input, &exitCode);
     err = ReadFile(errFile);
   }
+  // Runs `rest` (the arguments and redirections of the program's own) in the
+  // work directory; standard output goes to `out`, standard error as `rest` says.
+  void RunShell(const std::string& rest, const std::string& input, const std::string& before = "") {
+    out = RunCommand(before + InWork() + Quote(program) + " " + rest, input, &exitCode);
+  }
   void WriteSettings(const std::string& text) {
     ::mkdir((home.path() + "/.config").c_str(), 0700);
     WriteFile(home.path() + "/.config/ondrix.ini", text);
@@ -194,14 +199,15 @@ TEST_F(ProgramTest, StandardOutputListsExactlyTheFilesWritten) {
   EXPECT_TRUE(Contains(err, "Encode As: " + work + "picture.B64")) << err;
 }
 
-// A name from the headers is asked for with filter index 0: no type chosen,
-// so none is shown.
-TEST_F(ProgramTest, SaveAsForANameFromTheHeadersShowsNoType) {
-  WriteFile(work + "mail.txt", Mail({{"picture.png", std::string("\x89PNG\r\n\x1a\n", 8) + RandomBytes(300, 2)}}));
-  Run("mail.txt", "\n");
+// A name from the headers is asked for with the type of its extension, or
+// All for an extension without an entry of its own.
+TEST_F(ProgramTest, SaveAsForANameFromTheHeadersShowsTheTypeOfItsExtension) {
+  WriteFile(work + "mail.txt", Mail({{"picture.png", std::string("\x89PNG\r\n\x1a\n", 8) + RandomBytes(300, 2)},
+                                     {"table.csv", "a,b\n"}}));
+  Run("mail.txt", "\n\n");
   EXPECT_EQ(exitCode, 0) << err;
-  EXPECT_TRUE(Contains(err, "Save As: " + work + "picture.png")) << err;
-  EXPECT_FALSE(Contains(err, "type:")) << err;
+  EXPECT_TRUE(Contains(err, "Save As: " + work + "picture.png\n  type: PNG(*.PNG)\n")) << err;
+  EXPECT_TRUE(Contains(err, "Save As: " + work + "table.csv\n  type: All(*.*)\n")) << err;
   WriteFile(work + "photo.jpg", "x");
   Run("photo.jpg", "\n");
   EXPECT_TRUE(Contains(err, "  type: ")) << err;  // the encoder asks with a type of its own
@@ -278,6 +284,121 @@ TEST_F(ProgramTest, ControlCharactersInNamesAreShownEscaped) {
   Run(Quote("gone\x1b[31m.jpg"), "");
   EXPECT_TRUE(Contains(err, "gone\\x1b[31m.jpg: Can't Open Input File")) << err;
   EXPECT_FALSE(Contains(err, "\x1b")) << err;
+}
+
+// A standard descriptor closed by the caller is opened on /dev/null first:
+// the mail is never read as the answers to the dialogs (a path of the
+// sender's choosing, "y" to the overwrite question), and a lost output fails
+// the run.
+TEST_F(ProgramTest, ClosedStandardDescriptorsAreNeverTakenByTheInput) {
+  // Lines past what the decoder's first read takes would choose a name or
+  // say yes to replacing a.bin.
+  std::string mail = Mail({{"a.bin", "fresh"}});
+  while (mail.size() < (1 << 19)) mail += "y\n";
+  WriteFile(work + "mail.txt", mail);
+  WriteFile(work + "a.bin", "old");
+  RunShell("mail.txt <&- 2>" + Quote(home.path() + "/stderr"), "");
+  err = ReadFile(home.path() + "/stderr");
+  EXPECT_EQ(ReadFile(work + "a.bin"), "old") << err;
+  EXPECT_EQ(ListDir(work), (std::vector<std::string>{"a.bin", "mail.txt"})) << err;
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(exitCode, 1);  // the save was cancelled
+  EXPECT_EQ(ReadFile(work + "mail.txt"), mail);
+
+  // Standard output or standard error closed: the file is written, the run fails.
+  WriteSettings("[Options]\nautodecode=1\n");
+  for (const char* closed : {">&-", "2>&-"}) {
+    std::filesystem::remove(work + "a.bin");
+    RunShell(std::string("mail.txt ") + closed + (closed[0] == '>' ? " 2>" + Quote(home.path() + "/stderr") : ""),
+             "");
+    EXPECT_EQ(exitCode, 1) << closed;
+    EXPECT_EQ(ReadFile(work + "a.bin"), "fresh") << closed;
+    EXPECT_EQ(ListDir(work), (std::vector<std::string>{"a.bin", "mail.txt"})) << closed;
+  }
+  EXPECT_EQ(ReadFile(home.path() + "/stderr"), "ondrix: Standard Output Closed\n");
+  RunShell("--version >&- 2>" + Quote(home.path() + "/stderr"), "");
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(ReadFile(home.path() + "/stderr"), "ondrix: Standard Output Closed\n");
+}
+
+// A failed write of standard output fails the run, said once: a script never
+// takes an incomplete list of written paths for success.
+TEST_F(ProgramTest, StandardOutputThatFailsFailsTheRun) {
+  if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  WriteFile(work + "mail.txt", Mail({{"a.bin", "one"}, {"b.bin", "two"}}));
+  WriteSettings("[Options]\nautodecode=1\n");
+  for (const char* args : {"mail.txt", "--help", "--version"}) {
+    Run(std::string(args) + " >/dev/full", "");
+    EXPECT_EQ(exitCode, 1) << args;
+    EXPECT_EQ(err, "ondrix: Unable to Write Standard Output\n") << args;
+  }
+  EXPECT_EQ(ReadFile(work + "b.bin"), "two");
+}
+
+// In a pipe the written paths stay raw, except one holding a line feed,
+// which would read as two paths: escaped, it names no file.
+TEST_F(ProgramTest, APathHoldingALineFeedIsPrintedEscapedInAPipe) {
+  // A directory named so by another user of a shared directory; the
+  // encoded file goes beside its input when the dialog is cancelled.
+  const std::pair<std::string, std::string> cases[] = {
+      {"in\nside", "in\\x0aside"},
+      {"esc\x1b]0;PWNED\x07", "esc\x1b]0;PWNED\x07"},  // raw: the list is for programs
+  };
+  for (const auto& [dir, printed] : cases) {
+    ASSERT_EQ(::mkdir((work + dir).c_str(), 0700), 0);
+    WriteFile(work + dir + "/x.bin", "bytes");
+    Run(Quote(dir + "/x.bin"), "");
+    EXPECT_EQ(exitCode, 0) << err;
+    EXPECT_TRUE(Exists(work + dir + "/x.B64"));
+    EXPECT_EQ(out, work + printed + "/x.B64\n");
+  }
+}
+
+// Under a file-size limit smaller than a part, the write fails as on a full
+// disk: the job's message, the old file kept, no temporary file left; the
+// program is not killed by SIGXFSZ.
+TEST_F(ProgramTest, AFileSizeLimitSmallerThanAPartFailsItsWrite) {
+  WriteFile(work + "mail.txt", Mail({{"a.bin", RandomBytes(1 << 20, 3)}}));
+  WriteFile(work + "a.bin", "old");
+  WriteSettings("[Options]\nautodecode=1\n");
+  RunShell("mail.txt 2>" + Quote(home.path() + "/stderr"), "", "ulimit -f 200 && ");
+  err = ReadFile(home.path() + "/stderr");
+  EXPECT_EQ(exitCode, 1) << err;
+  EXPECT_TRUE(Contains(err, "Unable to Write Output File")) << err;
+  EXPECT_EQ(ReadFile(work + "a.bin"), "old");
+  EXPECT_EQ(ListDir(work), (std::vector<std::string>{"a.bin", "mail.txt"}));
+  EXPECT_EQ(out, "");
+}
+
+// A toggle that cannot be written prints no new state: the option kept its
+// value, the message says why, and the run fails.
+TEST_F(ProgramTest, AToggleThatCannotBeWrittenSaysSoAndFails) {
+  WriteFile(home.path() + "/.config", "a file where the directory would be");
+  Run("", "auto decode\n");
+  EXPECT_EQ(exitCode, 1) << err;
+  EXPECT_TRUE(Contains(err, "Unable to Write Settings File")) << err;
+  EXPECT_FALSE(Contains(err, "Auto Decode:")) << err;
+}
+
+// A name whose bidirectional controls would show "invoiceexe.jpg" for an
+// .exe: the Save As prompt and the file written have '-' in their place.
+TEST_F(ProgramTest, BidirectionalControlsInANameBecomeDashes) {
+  std::string mail =
+      "Mime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n--B\r\n"
+      "Content-Type: application/octet-stream\r\n"
+      "Content-Disposition: attachment; filename*=utf-8''invoice%E2%80%AEgpj.exe\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\nTVo=\r\n--B\r\n"
+      "Content-Type: application/octet-stream\r\n"
+      "Content-Disposition: attachment; filename=\"=?utf-8?B?4oGmYeKBqWLigI8uZXhl?=\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\nTVo=\r\n--B--\r\n";
+  WriteFile(work + "mail.txt", mail);
+  WriteSettings("[Options]\nlongnames=1\n");
+  Run("mail.txt", "\n\n");
+  EXPECT_EQ(exitCode, 0) << err;
+  EXPECT_TRUE(Contains(err, "Save As: " + work + "invoice-gpj.exe\n")) << err;
+  EXPECT_TRUE(Contains(err, "Save As: " + work + "-a-b-.exe\n")) << err;
+  EXPECT_EQ(ListDir(work), (std::vector<std::string>{"-a-b-.exe", "invoice-gpj.exe", "mail.txt"}));
+  EXPECT_EQ(out, work + "invoice-gpj.exe\n" + work + "-a-b-.exe\n");
 }
 
 }  // namespace

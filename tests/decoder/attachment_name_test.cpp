@@ -122,7 +122,7 @@ const FormCase kForms[] = {
     {"Content-Disposition: attachment; filename*=utf-8''a%C2%9Bb%1B.txt", "a-b-.txt", "a-b-.txt",
      "control characters (C0 and C1) would reach terminals and dialogs"},
     {"Content-Disposition: attachment; filename=\"=?utf-8?B?Li4vLi4vZXRjL3Bhc3N3ZA==?=\"", "-.-..-etc-passwd",
-     "-.-.", "a separator would let the name steer the path; the leading dot becomes '-'"},
+     "---.-et", "a separator would let the name steer the path; the leading dot becomes '-'"},
 };
 
 TEST_F(DecodeNameTest, EveryFormMailProgramsWriteAgainstPython) {
@@ -150,11 +150,19 @@ TEST_F(DecodeNameTest, TheShortNameOfTheWorkedExamples) {
       {"my picture.gif", "my-pictu.gif"},
       {"a b c d e f.txt", "a-b-c-d-.txt"},  // only the spaces among the first 9 characters
       {"photo.jpeg", "photo.jpe"},
-      {"archive.tar.gz", "archive.tar"},  // the extension follows the first '.'
+      // The extension is the last dot's; a dot in the base becomes '-', and one
+      // the window leaves at its end goes.
+      {"archive.tar.gz", "archive.gz"},
+      {"Screenshot 2024-01-05 at 10.24.33.png", "Screensh.png"},
+      {"a.b.c.txt", "a-b-c.txt"},
+      {"x.tar.gz", "x-tar.gz"},
       {"x.c", "x.c"},
       {"abcdefghij.gif", "abcdefgh.gif"},
-      {"abcdefghij", "abcdefgh."},
-      {"readme", "readme."},
+      // No extension, no dot.
+      {"abcdefghij", "abcdefgh"},
+      {"readme", "readme"},
+      {"Makefile", "Makefile"},
+      {"notes.", "notes"},
       {"abcdefghij. x", "abcdefgh. x"},
       {".profile", "-pro"},
       {"..", ""},
@@ -170,6 +178,11 @@ TEST_F(DecodeNameTest, TheShortNameOfTheWorkedExamples) {
        "\xf0\x9f\x93\xb7\xf0\x9f\x93\xb7.jpg"},
       // Not UTF-8: one byte is one character.
       {"\xe4\xe4\xe4\xe4\xe4\xe4\xe4\xe4\xe4.txt", "\xe4\xe4\xe4\xe4\xe4\xe4\xe4\xe4.txt"},
+      // Invalid as a whole, though a window of it is valid: bytes throughout,
+      // at most 8 before the dot and 3 after it (fuzz findings).
+      {"ZkxhQ\xc3\xa9\xc3\xa9.\xc3", "ZkxhQ\xc3\xa9\xc3.\xc3"},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.\xc3\xa9\xc3\xa9\xc3\xa9\xff",
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.\xc3\xa9\xc3"},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(ShortName(name), expected) << name;
 }
@@ -187,6 +200,13 @@ TEST_F(DecodeNameTest, SafeNamesReplaceControlsAndSeparatorsOnly) {
       // Not UTF-8: the single bytes 0x80-0x9F are C1.
       {"a\x80" "b\x9b" "c\x9f\xa0\xe9.txt", "a-b-c-\xa0\xe9.txt"},
       {"\xc2", "\xc2"},  // half a character: not UTF-8, and not C1
+      // Bidirectional controls, which would show "invoiceexe.jpg": each a '-'.
+      {"invoice\xe2\x80\xaegpj.exe", "invoice-gpj.exe"},
+      {"a\xd8\x9c" "b\xe2\x80\x8e" "c\xe2\x80\x8f" "d\xe2\x80\xaa" "e\xe2\x80\xad.txt", "a-b-c-d-e-.txt"},
+      {"\xe2\x81\xa6" "f\xe2\x81\xa7" "g\xe2\x81\xa8" "h\xe2\x81\xa9.txt", "-f-g-h-.txt"},
+      // Their neighbours stay: U+200D (joiner), U+2029, U+202F, U+2065, U+061B, U+2070.
+      {"\xe2\x80\x8d\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xd8\x9b\xe2\x81\xb0",
+       "\xe2\x80\x8d\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xd8\x9b\xe2\x81\xb0"},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(SafeName(name), expected) << testing::PrintToString(name);
 }
@@ -205,6 +225,36 @@ TEST_F(DecodeNameTest, LongNamesAreCutTo255BytesKeepingTheExtension) {
   EXPECT_EQ(LongName("IMG_20261201_102.jpg"), "IMG_20261201_102.jpg");
   EXPECT_EQ(LongName(".git"), "-git");
   EXPECT_EQ(LongName(".."), "");
+}
+
+// Encoded words are found in one pass over a field: openings without their
+// "?=" cost no search of the rest each, so a header of 16 KB of them costs
+// about what a plain name of that size does.
+TEST_F(DecodeNameTest, UnclosedEncodedWordsCostNoRescan) {
+  const std::size_t kBytes = 16 << 10;
+  // Folded into lines of 2,000 bytes, as the header lines' limit asks.
+  auto folded = [](const std::string& value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); i += 2000) out += value.substr(i, 2000) + "\r\n ";
+    return out;
+  };
+  auto stepsFor = [&](const std::string& value) {
+    std::uint64_t before = EncodedWordSteps();
+    NameOf("Content-Disposition: attachment; filename=\"" + folded(value) + ".bin\"\r\n", true);
+    return EncodedWordSteps() - before;
+  };
+  std::string unclosed, blanks, plain(kBytes, 'n');
+  while (unclosed.size() < kBytes) unclosed += "=?a?B?x";
+  // One "?=" far behind openings whose text holds a blank.
+  while (blanks.size() < kBytes) blanks += "=?a?Q?x y";
+  blanks += "?=";
+  std::uint64_t plainSteps = stepsFor(plain);
+  EXPECT_GE(plainSteps, kBytes / 2);  // the plain name is searched too
+  EXPECT_LE(stepsFor(unclosed), 3 * plainSteps) << plainSteps;
+  EXPECT_LE(stepsFor(blanks), 3 * plainSteps) << plainSteps;
+  // The words that do close are still found after the openings.
+  EXPECT_EQ(NameOf("Content-Disposition: attachment; filename=\"=?a?B?x =?utf-8?B?w5w=?=.txt\"\r\n", true),
+            "=?a?B?x \xc3\x9c.txt");
 }
 
 // Only header lines name a part; only a Base64 part is named.

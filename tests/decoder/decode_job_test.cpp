@@ -7,6 +7,7 @@
 #include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
+#include "resources/save_filters.h"
 #include "tests/decoder/decoder_test_support.h"
 
 namespace decoder_tests {
@@ -158,11 +159,11 @@ TEST_F(DecodeJobTest, SaveAsProposesTheNameAndPreselectsTheSniffedFilter) {
   EXPECT_EQ(Read("chosen.jpg"), Fixture("picture.jpg"));
   EXPECT_EQ(testing_support::ListDir(inputs->path()), (Strings{"scan.b64"}));
 
-  // A name from the header lines: filter index 0, the bare name proposed.
+  // A name from the header lines: the entry of its extension, the bare name proposed.
   host->AnswerFileDialog("named.gif");
   RunJob(Put("LETTER.TXT", EncodedFile("photo.gif", "image/gif", "GIF87a")));
   ASSERT_EQ(host->fileDialogs.size(), 2u);
-  EXPECT_EQ(host->fileDialogs[1].nFilterIndex, 0u);
+  EXPECT_EQ(host->fileDialogs[1].nFilterIndex, static_cast<DWORD>(kSaveFilterGif));
   EXPECT_EQ(host->fileDialogs[1].file, "photo.gif");
   EXPECT_EQ(host->fileDialogs[1].initialDir, "photo.gif");
   EXPECT_EQ(Read("named.gif"), "GIF87a");

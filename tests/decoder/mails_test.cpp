@@ -8,6 +8,7 @@
 #include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
+#include "resources/save_filters.h"
 #include "tests/decoder/decoder_test_support.h"
 
 namespace decoder_tests {
@@ -236,7 +237,15 @@ TEST_F(DecodeMailTest, SaveAsOffersEachNameAndTheOutputDirectoryIsUsed) {
     ASSERT_EQ(host->fileDialogs.size(), m.attachments.size());
     for (std::size_t i = 0; i < m.attachments.size(); ++i) {
       EXPECT_EQ(host->fileDialogs[i].file, out / m.attachments[i]);
-      EXPECT_EQ(host->fileDialogs[i].nFilterIndex, 0u);
+      // The dialog opens on the entry of the name's extension.
+      const std::pair<const char*, SaveFilter> entries[] = {
+          {".png", kSaveFilterPng}, {".pdf", kSaveFilterPdf}, {".gif", kSaveFilterGif}, {".zip", kSaveFilterZip},
+          {".wav", kSaveFilterWav}, {".bmp", kSaveFilterBmp}, {".jpg", kSaveFilterJpeg}};
+      std::string ext = m.attachments[i].substr(m.attachments[i].rfind('.'));
+      const auto* entry = std::find_if(std::begin(entries), std::end(entries),
+                                       [&](const auto& e) { return ext == e.first; });
+      ASSERT_NE(entry, std::end(entries)) << ext;
+      EXPECT_EQ(host->fileDialogs[i].nFilterIndex, static_cast<DWORD>(entry->second));
     }
     ExpectAttachments(m, out.path());
     for (const std::string& a : m.attachments) std::filesystem::remove(out / a);
@@ -253,12 +262,12 @@ TEST_F(DecodeMailTest, NamesFromTheMailNeverLeaveTheOutputDirectory) {
   std::string input = Put("hostile.eml", Fixture("hostile_names.eml"));
   RunJob(input);
   // "../../escape.sh", "/tmp/abs.bin", "..\\win.ini" (a quoted backslash);
-  // the leading dots become '-', ".." gives no name, and its part is left
-  // undecoded.
-  EXPECT_EQ(testing_support::ListDir(out), (Strings{"-.-.", "-.-w", "-tmp-abs.bin"}));
-  EXPECT_EQ(testing_support::ReadFile(out + "/-.-."), "#!/bin/sh\necho pwned\n");
+  // the separators and the base's dots become '-', ".." gives no name, and
+  // its part is left undecoded.
+  EXPECT_EQ(testing_support::ListDir(out), (Strings{"------es.sh", "---win.ini", "-tmp-abs.bin"}));
+  EXPECT_EQ(testing_support::ReadFile(out + "/------es.sh"), "#!/bin/sh\necho pwned\n");
   EXPECT_EQ(testing_support::ReadFile(out + "/-tmp-abs.bin"), std::string("\0\1\2absolute", 11));
-  EXPECT_EQ(testing_support::ReadFile(out + "/-.-w"), "[windows]\r\n");
+  EXPECT_EQ(testing_support::ReadFile(out + "/---win.ini"), "[windows]\r\n");
   EXPECT_EQ(testing_support::ListDir(root.path()), (Strings{"a"}));
   EXPECT_EQ(testing_support::ListDir(root / "a"), (Strings{"b"}));
   EXPECT_EQ(testing_support::ListDir(root / "a/b"), (Strings{"out"}));
@@ -270,7 +279,7 @@ TEST_F(DecodeMailTest, NamesFromTheMailNeverLeaveTheOutputDirectory) {
   host->AnswerFileDialog("first");
   RunJob(input);
   ASSERT_FALSE(host->fileDialogs.empty());
-  EXPECT_EQ(host->fileDialogs[0].file, "-.-.");
+  EXPECT_EQ(host->fileDialogs[0].file, "------es.sh");
   platform::SetCurrentDirectory(dir->path().c_str());
 }
 

@@ -44,9 +44,12 @@ TEST(UniqueNamesTest, RepeatsAreNumberedInTheShortForm) {
       {"/in/", "mail", ".jpg", kShortKept, "/in/mail~2.jpg"},
       {"/in/", "my_long_letter", ".gif", kShortKept, "/in/my_long_letter.gif"},
       {"/in/", "my_long_letter", ".gif", kShortKept, "/in/my_long_letter~2.gif"},
-      // A name with no extension keeps its '.'.
-      {"", "readme", ".", kShortBuilt, "readme."},
-      {"", "readme", ".", kShortBuilt, "readme~2."},
+      // A name with no extension has no dot; a base whose dots became '-'
+      // is numbered before the last dot.
+      {"", "readme", "", kShortBuilt, "readme"},
+      {"", "readme", "", kShortBuilt, "readme~2"},
+      {"", "a-b-c", ".txt", kShortBuilt, "a-b-c.txt"},
+      {"", "a-b-c", ".txt", kShortBuilt, "a-b-c~2.txt"},
       // Characters, not bytes, are counted.
       {"", "\xc3\x9c" "berweis", ".pdf", kShortBuilt, "\xc3\x9c" "berweis.pdf"},
       {"", "\xc3\x9c" "berweis", ".pdf", kShortBuilt, "\xc3\x9c" "berwe~2.pdf"},

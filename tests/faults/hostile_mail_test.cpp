@@ -113,8 +113,8 @@ TEST_F(HostileMailTest, NameOfTenThousandCharactersIsCutToAShortName) {
   std::string name = std::string(10000, 'n') + ".gif";
   DecodeMail(Part(name, Base64Lines("picture")) + "--SEP--\r\n");
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
-  EXPECT_EQ(Outputs(), std::vector<std::string>{"nnnnnnnn."});
-  EXPECT_EQ(Output("nnnnnnnn."), "picture");
+  EXPECT_EQ(Outputs(), std::vector<std::string>{"nnnnnnnn"});
+  EXPECT_EQ(Output("nnnnnnnn"), "picture");
 }
 
 // Mails of scale 1 and 10 of one shape, and what their output must be.

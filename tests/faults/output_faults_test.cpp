@@ -281,13 +281,15 @@ INSTANTIATE_TEST_SUITE_P(Jobs, StickyDirectoryTest, ::testing::Values(Job::kDeco
                            return info.param == Job::kDecode ? "Decode" : "Encode";
                          });
 
-// A job ended by SIGTERM in the middle of its body: the program ends by that
+// A job ended by a signal in the middle of its body (a script's SIGTERM, a
+// timer or user signal at its default action): the program ends by that
 // signal and leaves no temporary file, named or unnamed, and the file that
 // had the output's name keeps it.
 struct SignalCase {
   const char* label;
   Job job;
   bool unnamed;
+  int sig = SIGTERM;
 };
 
 const SignalCase kSignalCases[] = {
@@ -295,6 +297,11 @@ const SignalCase kSignalCases[] = {
     {"EncodeUnnamed", Job::kEncode, true},
     {"DecodeNamed", Job::kDecode, false},
     {"EncodeNamed", Job::kEncode, false},
+    {"DecodeNamedSigalrm", Job::kDecode, false, SIGALRM},
+    {"DecodeNamedSigusr1", Job::kDecode, false, SIGUSR1},
+    {"EncodeNamedSigusr2", Job::kEncode, false, SIGUSR2},
+    {"DecodeNamedSigvtalrm", Job::kDecode, false, SIGVTALRM},
+    {"EncodeNamedSigprof", Job::kEncode, false, SIGPROF},
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.label; }
@@ -315,20 +322,53 @@ TEST_P(EndedBySignalTest, LeavesNoTemporaryFileAndEndsByTheSignal) {
     host->AtPoll(5, [&] {
       // A named temporary file must be there to be removed.
       if (!c.unnamed && TemporaryFiles(out).size() != 1) ::_exit(3);
-      ::raise(SIGTERM);
+      ::raise(c.sig);
     });
     RunJob(c.job, input);
     return 4;
   });
 
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(WTERMSIG(status), c.sig);
   EXPECT_EQ(ListDir(out), std::vector<std::string>{outputName});
   EXPECT_EQ(ReadFile(out + "/" + outputName), "precious");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignalTest, ::testing::ValuesIn(kSignalCases),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.label; });
+
+// On a file system without unnamed temporary files (a FUSE mount: bindfs
+// here) the write falls back to a named one by itself, and SIGUSR1 mid-write
+// removes it as SIGTERM does.
+TEST_F(OutputJobTest, ANamedTemporaryFileOfAFileSystemWithoutUnnamedOnesGoesWithASignal) {
+  if (!Exists("/dev/fuse")) GTEST_SKIP() << "no /dev/fuse: FUSE is not available here";
+  if (std::system("command -v bindfs >/dev/null 2>&1") != 0) GTEST_SKIP() << "bindfs is not installed";
+  std::string backing = Path("backing"), out = Path("mount");
+  ASSERT_EQ(::mkdir(backing.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
+  if (std::system(("bindfs '" + backing + "' '" + out + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "bindfs cannot mount here (no FUSE permission)";
+  std::string outputName;
+  std::string input = Input(Job::kDecode, "big", RandomBytes(1 << 20, 7), &outputName);
+  WriteFile(out + "/" + outputName, "precious");
+  SendTo(Job::kDecode, out);
+  int status = InChild([&] {
+    host->AtPoll(5, [&] {
+      // The fallback's named file must be there to be removed.
+      if (TemporaryFiles(out).size() != 1) ::_exit(3);
+      ::raise(SIGUSR1);
+    });
+    RunJob(Job::kDecode, input);
+    return 4;
+  });
+  std::vector<std::string> left = ListDir(out);
+  std::string kept = ReadFile(out + "/" + outputName);
+  EXPECT_EQ(std::system(("fusermount -u '" + out + "'").c_str()), 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  EXPECT_EQ(WTERMSIG(status), SIGUSR1);
+  EXPECT_EQ(left, std::vector<std::string>{outputName});
+  EXPECT_EQ(kept, "precious");
+}
 
 }  // namespace
 }  // namespace fault_testing

@@ -123,14 +123,20 @@ TEST_F(SettingsTest, DirectoryPairIsStoredAndWrittenExactlyInputFirst) {
   EXPECT_EQ(std::string(appState.decOutputDir), longDir);
 }
 
-TEST_F(SettingsTest, FailedWriteChangesTheValueInMemoryAndReportsNothing) {
+// An option that cannot be written keeps its old value, as the file does,
+// and says so with the settings path as caption.
+TEST_F(SettingsTest, FailedOptionWriteKeepsTheOldValueAndSaysSo) {
   testing_support::WriteFile(*config / "file", "x");
   ::setenv("XDG_CONFIG_HOME", (*config / "file").c_str(), 1);
   ToggleOption(OPTION_AUTODECODE);
+  EXPECT_EQ(appState.autoDecode, 0);
+  ASSERT_EQ(host->messageBoxes.size(), 1u);
+  EXPECT_EQ(host->messageBoxes[0].text, "Unable to Write Settings File");
+  EXPECT_EQ(host->messageBoxes[0].caption, platform::ProfilePath(kSettingsFile));
+  // The directories change in memory, unreported.
   SaveDirectoryPair(DIR_MODE_DECODING, "/in", "/out");
-  EXPECT_EQ(appState.autoDecode, 1);
   EXPECT_STREQ(appState.decOutputDir, "/out");
-  EXPECT_TRUE(host->messageBoxes.empty());
+  EXPECT_EQ(host->messageBoxes.size(), 1u);
 }
 
 }  // namespace

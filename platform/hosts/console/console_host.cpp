@@ -16,8 +16,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "platform/hosts/console/console_internal.h"
+#include "platform/msgbox.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -114,10 +116,13 @@ class ConsoleHost : public Host {
 
   void DialogOpened(HWND dialog) override { AnswerDialog(dialog); }
 
-  // The path as it is, for the program that reads it: the only text on
-  // standard output.
+  // The only text on standard output. A program reads it as it is; a
+  // person at a terminal sees it escaped, as every text from outside. A path
+  // holding a line feed is escaped for programs too: read raw, it would be
+  // two lines, the second naming a file that was not written.
   void OutputInPlace(const std::string& path) override {
-    std::fprintf(out_, "%s\n", path.c_str());
+    bool escaped = ::isatty(::fileno(out_)) || path.find('\n') != std::string::npos;
+    std::fprintf(out_, "%s\n", escaped ? Escaped(path).c_str() : path.c_str());
     std::fflush(out_);
   }
 
@@ -185,6 +190,7 @@ class ConsoleHost : public Host {
     }
     const MenuItemView* item = console::FindItem(menu, id);
     if (item != nullptr && item->checkable) optionChosen_ = id;
+    messagesBeforeOption_ = MessageBoxesShown();
     HostCommand(main, id);
   }
 
@@ -197,12 +203,13 @@ class ConsoleHost : public Host {
   }
 
   // An option chosen since the last poll: its name and the state its check
-  // mark shows now that the command has run.
+  // mark shows now that the command has run. A command that showed a message
+  // (the settings file could not be written) changed nothing to report.
   void ReportOption(const std::vector<MenuItemView>& menu) {
     if (optionChosen_ == 0) return;
     const MenuItemView* item = console::FindItem(menu, optionChosen_);
     optionChosen_ = 0;
-    if (item == nullptr) return;
+    if (item == nullptr || MessageBoxesShown() != messagesBeforeOption_) return;
     std::fprintf(err_, "%s: %s\n", Escaped(console::ItemName(*item)).c_str(), item->checked ? "on" : "off");
   }
 
@@ -293,6 +300,7 @@ class ConsoleHost : public Host {
     statusShown_ = false;
   }
 
+  unsigned long messagesBeforeOption_ = 0;
   std::FILE* in_;
   std::FILE* out_;
   std::FILE* err_;

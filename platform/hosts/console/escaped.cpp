@@ -30,6 +30,21 @@ std::size_t Utf8Length(const std::string& s, std::size_t i) {
   return n;
 }
 
+// The code point of the valid UTF-8 sequence of `n` bytes at `p`.
+unsigned CodePoint(const unsigned char* p, std::size_t n) {
+  if (n == 2) return ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+  if (n == 3) return ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+  return ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+}
+
+// C1 controls, which terminals obey, and the bidirectional controls, which
+// reorder what follows them on the line ("invoice\u202egpj.exe" would show
+// as "invoiceexe.jpg").
+bool Escapes(unsigned cp) {
+  return (cp >= 0x80 && cp <= 0x9F) || cp == 0x061C || cp == 0x200E || cp == 0x200F ||
+         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
 }  // namespace
 
 std::string Escaped(const std::string& text, bool keepLineEnds) {
@@ -58,8 +73,8 @@ std::string Escaped(const std::string& text, bool keepLineEnds) {
       ++i;
       continue;
     }
-    unsigned second = static_cast<unsigned char>(text[i + 1]);
-    if (c == 0xC2 && second <= 0x9F) out += Hex("\\u%04x", second);  // U+0080-U+009F
+    unsigned cp = CodePoint(reinterpret_cast<const unsigned char*>(text.data()) + i, n);
+    if (Escapes(cp)) out += Hex("\\u%04x", cp);
     else out.append(text, i, n);
     i += n;
   }
