@@ -52,9 +52,9 @@ bool SameName(const std::string& a, const char* b) {
 }
 
 // What one line of an INI file says.
-enum class LineKind { Other, Section, Entry };
+enum class LineKind { kOther, kSection, kEntry };
 struct ParsedLine {
-  LineKind kind = LineKind::Other;
+  LineKind kind = LineKind::kOther;
   std::string name;   // the section's or the key's name, trimmed
   std::string value;  // an entry's value, trimmed and unquoted
 };
@@ -66,13 +66,13 @@ ParsedLine Parse(const std::string& raw) {
   if (line[0] == '[') {
     std::size_t close = line.find(']');
     if (close == std::string::npos) return p;
-    p.kind = LineKind::Section;
+    p.kind = LineKind::kSection;
     p.name = Trim(line.substr(1, close - 1));
     return p;
   }
   std::size_t eq = line.find('=');
   if (eq == std::string::npos) return p;
-  p.kind = LineKind::Entry;
+  p.kind = LineKind::kEntry;
   p.name = Trim(line.substr(0, eq));
   p.value = Trim(line.substr(eq + 1));
   // A value written with blanks at either end is kept in double quotes.
@@ -107,8 +107,8 @@ bool Lookup(const char* section, const char* key, const char* fileName, std::str
   std::string line;
   while (!found && NextLine(f, &line)) {
     ParsedLine p = Parse(line);
-    if (p.kind == LineKind::Section) inSection = SameName(p.name, section);
-    else if (p.kind == LineKind::Entry && inSection && SameName(p.name, key)) {
+    if (p.kind == LineKind::kSection) inSection = SameName(p.name, section);
+    else if (p.kind == LineKind::kEntry && inSection && SameName(p.name, key)) {
       *value = p.value;
       found = true;
     }
@@ -226,7 +226,7 @@ std::string Edit(const std::string& text, const char* section, const char* key, 
     std::string raw = text.substr(lines[i].begin, lines[i].end - lines[i].begin);
     if (raw.size() > kMaxLine) raw.resize(kMaxLine);
     ParsedLine p = Parse(raw);
-    if (p.kind == LineKind::Section) {
+    if (p.kind == LineKind::kSection) {
       inSection = SameName(p.name, section);
       if (inSection && sectionLine < 0) sectionLine = static_cast<long>(i);
       if (inSection) lastContent = static_cast<long>(i);
@@ -239,7 +239,7 @@ std::string Edit(const std::string& text, const char* section, const char* key, 
       continue;
     }
     if (!Trim(raw).empty()) lastContent = static_cast<long>(i);
-    if (p.kind == LineKind::Entry && SameName(p.name, key) && keyLine < 0) keyLine = static_cast<long>(i);
+    if (p.kind == LineKind::kEntry && SameName(p.name, key) && keyLine < 0) keyLine = static_cast<long>(i);
   }
 
   if (key == nullptr) {

@@ -81,7 +81,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int, int, int wid
   HWND hwnd = HandleOf<HWND>(windows.size() - 1);
   Window& w = windows.back();
   w.alive = true;
-  w.kind = WindowKind::Top;
+  w.kind = WindowKind::kTop;
   w.className = cls->name;
   w.proc = wc.lpfnWndProc;
   w.title = title ? title : "";
@@ -144,7 +144,7 @@ BOOL DestroyWindow(HWND hwnd) {
   auto& windows = State().windows;
   for (std::size_t i = 1; i < windows.size(); ++i)
     if (windows[i].alive && windows[i].parent == hwnd) DestroyWindow(HandleOf<HWND>(i));
-  if (w->kind == WindowKind::Dialog) {
+  if (w->kind == WindowKind::kDialog) {
     ReleaseWindow(w->parent, w->ownerHeld);
     w->ownerHeld = false;
   }
@@ -227,7 +227,7 @@ void SetWindowText(HWND hwnd, LPCSTR text) {
   w->title = text ? text : "";
   platform::Host* host = platform::CurrentHost();
   if (host == nullptr) return;
-  if (w->kind == WindowKind::Control)
+  if (w->kind == WindowKind::kControl)
     host->ControlTextChanged(hwnd);
   else
     host->WindowTitleChanged(hwnd);

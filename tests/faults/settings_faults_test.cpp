@@ -90,7 +90,7 @@ TEST_F(FaultTest, TenMegabyteLineGivesDefaults) {
   LoadSettings();
   EXPECT_EQ(appState.autoClose, 0);
   EXPECT_EQ(appState.decOutputDirEmpty, 1);
-  ToggleOption(OPTION_AUTODECODE);
+  ToggleOption(OptionId::kAutoDecode);
   EXPECT_EQ(GetPrivateProfileInt("Options", "autodecode", 0, kSettingsFile), 1u);
 }
 
@@ -99,7 +99,7 @@ TEST_F(FaultTest, TenMegabyteLineGivesDefaults) {
 TEST_F(FaultTest, EntryAddedAfterALastLineEndingInCarriageReturnReadsBack) {
   WriteSettings("[Options]\nautoclose=1\r");
   LoadSettings();
-  ToggleOption(OPTION_AUTODECODE);
+  ToggleOption(OptionId::kAutoDecode);
   LoadSettings();
   EXPECT_EQ(appState.autoDecode, 1);
   EXPECT_EQ(appState.autoClose, 1);
@@ -115,7 +115,7 @@ TEST_F(FaultTest, ASettingsFileThatIsALinkStaysALinkAndKeepsItsMode) {
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
   ASSERT_EQ(::symlink(file.c_str(), SettingsPath().c_str()), 0);
   LoadSettings();
-  ToggleOption(OPTION_AUTOCLOSE);
+  ToggleOption(OptionId::kAutoClose);
 
   struct stat st;
   ASSERT_EQ(::lstat(SettingsPath().c_str(), &st), 0);
@@ -170,7 +170,7 @@ TEST_F(FaultTest, FullDiskLeavesTheSettingsFileAsItWas) {
   LoadSettings();
   {
     FileSizeLimit limit(4096);
-    ToggleOption(OPTION_AUTOCLOSE);
+    ToggleOption(OptionId::kAutoClose);
   }
   EXPECT_EQ(appState.autoClose, 1);
   EXPECT_TRUE(Settings() == text);

@@ -72,12 +72,12 @@ class ConsoleHost : public Host {
       // that only tells is not answered.
       if (!yesNo) return IDOK;
       std::string line;
-      std::string answer = ReadLine("", Kind::Key, &line) ? Lower(Trim(line)) : "";
+      std::string answer = ReadLine("", Kind::kKey, &line) ? Lower(Trim(line)) : "";
       return answer == "y" || answer == "yes" ? IDYES : IDNO;
     }
     std::string line;
     bool got = ReadLine(yesNo ? "[Enter: Yes, n: No] " : okCancel ? "[Enter: OK, c: Cancel] " : "[Enter] ",
-                        Kind::Key, &line);
+                        Kind::kKey, &line);
     std::string answer = Trim(line);
     int first = answer.empty() ? 0 : std::tolower(static_cast<unsigned char>(answer[0]));
     if (yesNo) return got && first != 'n' ? IDYES : IDNO;
@@ -97,7 +97,7 @@ class ConsoleHost : public Host {
     std::fprintf(err_, "  [Enter: %s, a path: that file, -: cancel]\n",
                  request.proposedName.empty() ? "cancel" : "this name");
     std::string line;
-    if (!ReadLine("> ", Kind::Answer, &line) || line == "-") return {};
+    if (!ReadLine("> ", Kind::kAnswer, &line) || line == "-") return {};
     if (Trim(line).empty()) {
       if (request.proposedName.empty()) return {};
       return {true, request.proposedName, 0};
@@ -167,7 +167,7 @@ class ConsoleHost : public Host {
       ClearStatus();
     }
     std::string line;
-    if (!ReadLine(prompt, Kind::Command, &line)) {
+    if (!ReadLine(prompt, Kind::kCommand, &line)) {
       HostClose(main);  // the end of the input is the close box
       return;
     }
@@ -256,7 +256,7 @@ class ConsoleHost : public Host {
       if (c.className != "EDIT") continue;
       std::fprintf(err_, "  %s \"%s\"\n", Escaped(label).c_str(), Escaped(c.text).c_str());
       std::string line;
-      if (!ReadLine("> ", Kind::Answer, &line) || line == "-") {
+      if (!ReadLine("> ", Kind::kAnswer, &line) || line == "-") {
         HostDialogCommand(dialog, IDCANCEL);
         return;
       }
