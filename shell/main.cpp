@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     if (i > 1) commandLine += ' ';
     commandLine += argv[i];
   }
+  IntroduceToLayer();
   HINSTANCE instance = MakeInstanceHandle(1);
   platform::RegisterResourceModule(instance, OndrixResources());
   std::unique_ptr<platform::Host> host;

@@ -58,6 +58,7 @@ void RunAboutDialog(HWND owner);
 
 // The names the application gives the platform.
 constexpr const char* kAppName = "Ondrix";
+constexpr const char* kProgramName = "ondrix";
 constexpr const char* kClassName = "B64WIN";
 constexpr const char* kHelpFile = "ondrix.hlp";
 constexpr const char* kSettingsFile = "ondrix.ini";

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/api.h"
+#include "platform/app_name.h"
 #include "platform/testing.h"
 #include "resources/resource_ids.h"
 #include "core/appstate.h"
@@ -77,6 +78,10 @@ std::string RunCommand(const std::string& command, const std::string& input, int
 
 void AppTest::SetUp() {
   platform::ResetLayerForTests();
+  // What the program's start-up hands the layer, but for the help file's
+  // place: the source tree's.
+  platform::SetApplicationName("Ondrix", "ondrix");
+  platform::SetHelpFilePlaces({std::string(ONDRIX_SOURCE_DIR) + "/docs/"});
   ResetAppState();
   appState.hInstance = MakeInstanceHandle(1);
   platform::RegisterResourceModule(appState.hInstance, OndrixResources());

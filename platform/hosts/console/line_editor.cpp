@@ -8,6 +8,7 @@
 #include <clocale>
 #include <csignal>
 
+#include "platform/app_name.h"
 #include "platform/hosts/console/console_internal.h"
 
 namespace platform::console {
@@ -123,7 +124,7 @@ std::unique_ptr<LineEditor> MakeLineEditor(std::FILE* in, std::FILE* out) {
   // The terminal's character set, so that names beyond ASCII are edited and
   // shown as characters rather than bytes.
   std::setlocale(LC_CTYPE, "");
-  EditLine* el = ::el_init("ondrix", in, out, out);
+  EditLine* el = ::el_init(ApplicationProgramName().c_str(), in, out, out);
   if (el == nullptr) return nullptr;
   return std::make_unique<EditLineEditor>(el, in, out);
 }
