@@ -22,8 +22,6 @@ RANKS = {"platform": 0, "resources": 1, "core": 2, "encoder": 3, "decoder": 3, "
 CHECKED = list(RANKS) + ["tests/platform"]
 SOURCE_SUFFIXES = (".h", ".cpp")
 PENDING = {
-    "tests/platform/layer_fixture.h: includes core/appstate.h",
-    "tests/platform/layer_fixture.h: includes core/simd_path.h through tests/support/test_support.h",
     "tests/platform/paint_test.cpp: includes core/bar.h",
     "tests/platform/services_test.cpp: includes resources/resource_ids.h",
 }

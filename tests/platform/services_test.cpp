@@ -74,14 +74,14 @@ TEST_F(ServicesTest, JoinPathWithoutABaseTakesTheCurrentDirectory) {
 
 TEST_F(ServicesTest, LoadStringCopiesAtMostSizeMinusOneCharacters) {
   char buf[128] = "x";
-  EXPECT_EQ(LoadString(appState.hInstance, IDS_NO_DATA, buf, sizeof buf), 17);
+  EXPECT_EQ(LoadString(instance, IDS_NO_DATA, buf, sizeof buf), 17);
   EXPECT_STREQ(buf, "No Data to Decode");
   char small[8];
-  EXPECT_EQ(LoadString(appState.hInstance, IDS_NO_DATA, small, sizeof small), 7);
+  EXPECT_EQ(LoadString(instance, IDS_NO_DATA, small, sizeof small), 7);
   EXPECT_STREQ(small, "No Data");
-  EXPECT_EQ(LoadString(appState.hInstance, 4242, buf, sizeof buf), 0);
+  EXPECT_EQ(LoadString(instance, 4242, buf, sizeof buf), 0);
   EXPECT_STREQ(buf, "");
-  EXPECT_EQ(LoadString(appState.hInstance, IDS_NO_DATA, buf, 0), 0);
+  EXPECT_EQ(LoadString(instance, IDS_NO_DATA, buf, 0), 0);
 }
 
 TEST_F(ServicesTest, MessageBoxesAreRecordedAndAnsweredFromTheScript) {

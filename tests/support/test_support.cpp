@@ -52,21 +52,6 @@ std::string RandomBytes(std::size_t n, unsigned seed) {
   return s;
 }
 
-void SimdPathTest::SetUp() {
-  if (UseSimdPath(GetParam()) != GetParam()) GTEST_SKIP() << "the processor lacks this path";
-}
-
-void SimdPathTest::TearDown() { UseSimdPath(BestSimdPath()); }
-
-std::string SimdPathName(const ::testing::TestParamInfo<SimdPath>& info) {
-  switch (info.param) {
-    case SimdPath::kScalar: return "Scalar";
-    case SimdPath::kSsse3: return "Ssse3";
-    case SimdPath::kAvx2: return "Avx2";
-  }
-  return "Unknown";
-}
-
 std::string RunCommand(const std::string& command, const std::string& input, int* exitCode) {
   ScratchDir tmp;
   WriteFile(tmp / "in", input);
@@ -83,7 +68,7 @@ void AppTest::SetUp() {
   platform::SetApplicationName("Ondrix", "ondrix");
   platform::SetHelpFilePlaces({std::string(ONDRIX_SOURCE_DIR) + "/docs/"});
   ResetAppState();
-  appState.hInstance = MakeInstanceHandle(1);
+  appState.hInstance = instance;
   platform::RegisterResourceModule(appState.hInstance, OndrixResources());
   host = std::make_unique<platform::ScriptedHost>();
   dir = std::make_unique<ScratchDir>();
