@@ -23,7 +23,6 @@ CHECKED = list(RANKS) + ["tests/platform"]
 SOURCE_SUFFIXES = (".h", ".cpp")
 PENDING = {
     "tests/platform/paint_test.cpp: includes core/bar.h",
-    "tests/platform/services_test.cpp: includes resources/resource_ids.h",
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
