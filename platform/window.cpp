@@ -9,6 +9,7 @@
 #include "platform/internal/state.h"
 #include "platform/menu.h"
 #include "platform/shellapi.h"
+#include "platform/text_helpers.h"
 
 namespace platform::detail {
 
@@ -24,16 +25,7 @@ Window* Lookup(HWND hwnd) {
   return &windows[i];
 }
 
-bool SameName(const char* a, const char* b) {
-  if (a == nullptr || b == nullptr) return false;
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
+bool SameName(const char* a, const char* b) { return a != nullptr && b != nullptr && EqualIgnoringCase(a, b); }
 
 const ClassEntry* FindClass(const char* name) {
   for (const auto& c : State().classes)
