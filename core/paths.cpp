@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/helpers.h"
+#include "platform/text_helpers.h"
 
 namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -59,15 +60,9 @@ bool IsEncodedFileName(const char* path) {
   const char* ext = path + dot - 1;
   // Saved mail (.eml one message, .mbox many) is text like the rest.
   static constexpr const char* kEncoded[] = {".txt", ".b64", ".enc", ".eml", ".mbox"};
-  for (const char* wanted : kEncoded) {
-    std::size_t i = 0;
-    // Only the ASCII letters fold: a byte of a UTF-8 name never matches.
-    for (; ext[i] != 0 && wanted[i] != 0; ++i) {
-      char c = ext[i];
-      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != wanted[i]) break;
-    }
-    if (ext[i] == 0 && wanted[i] == 0) return true;
-  }
+  // Only the ASCII letters fold: a byte of a UTF-8 name never matches.
+  for (const char* wanted : kEncoded)
+    if (platform::EqualIgnoringCase(ext, wanted)) return true;
   return false;
 }
 

@@ -69,9 +69,7 @@ std::uint64_t EncodedWordSteps();
 // (RFC 2047's Q) '_' is a space.
 std::string HexUnescaped(const std::string& text, char escape, bool underscoreIsSpace);
 
-// UTF-8 text (utf8_text.cpp). The length of the well-formed character at
-// `i`, 0 when there is none.
-std::size_t Utf8CharLength(const std::string& s, std::size_t i);
+// UTF-8 text (utf8_text.cpp), its characters as platform::Utf8Length finds them.
 bool IsUtf8(const std::string& s);
 // Where the character at `i` ends: a UTF-8 character, or one byte.
 std::size_t CharEnd(const std::string& s, std::size_t i, bool utf8);

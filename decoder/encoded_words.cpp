@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "decoder/decode_parts.h"
+#include "platform/text_helpers.h"
 
 namespace {
 
-bool SameLetters(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+using platform::EqualIgnoringCase;
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -113,8 +113,8 @@ std::string HexUnescaped(const std::string& text, char escape, bool underscoreIs
 }
 
 std::string ToUtf8(const std::string& bytes, const std::string& charset) {
-  if (charset.empty() || SameLetters(charset, "utf-8") || SameLetters(charset, "utf8") ||
-      SameLetters(charset, "us-ascii"))
+  if (charset.empty() || EqualIgnoringCase(charset, "utf-8") || EqualIgnoringCase(charset, "utf8") ||
+      EqualIgnoringCase(charset, "us-ascii"))
     return bytes;
   iconv_t cd = iconv_open("UTF-8", charset.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return bytes;  // a charset the C library does not know
@@ -151,7 +151,7 @@ std::string DecodeEncodedWords(const std::string& text) {
     std::string charset, bytes;
     std::size_t end = 0;
     if (ParseEncodedWord(text, i, &scan, &charset, &bytes, &end)) {
-      if (!pending.empty() && !SameLetters(charset, pendingCharset.c_str())) flush();
+      if (!pending.empty() && !EqualIgnoringCase(charset, pendingCharset)) flush();
       pendingCharset = charset;
       pending += bytes;
       i = end;

@@ -2,13 +2,16 @@
 // every form mail programs write them: plain, quoted, and the RFC 2231 forms
 // with a charset and continuations.
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <vector>
 
 #include "decoder/decode_parts.h"
+#include "platform/text_helpers.h"
 
 namespace {
+
+using platform::LowerAscii;
+using platform::Trim;
 
 struct RawParameter {
   std::string attribute;  // in small letters
@@ -16,17 +19,6 @@ struct RawParameter {
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Trimmed(const std::string& s) {
-  std::size_t from = s.find_first_not_of(" \t");
-  if (from == std::string::npos) return "";
-  return s.substr(from, s.find_last_not_of(" \t") + 1 - from);
-}
 
 // "type/subtype; a=b; c="d"": every attribute that has a value. A quoted
 // value runs to its closing quote (or the field's end) and may hold ';'; an
@@ -48,7 +40,7 @@ std::vector<RawParameter> SplitParameters(const std::string& v) {
       continue;
     }
     RawParameter p;
-    p.attribute = Lower(Trimmed(v.substr(i, stop - i)));
+    p.attribute = LowerAscii(Trim(v.substr(i, stop - i)));
     i = stop + 1;
     while (i < n && IsBlank(v[i])) ++i;
     if (i < n && v[i] == '"') {
@@ -125,5 +117,5 @@ std::string FieldToken(const std::string& fieldValue) {
   std::size_t from = fieldValue.find_first_not_of(" \t");
   if (from == std::string::npos) return "";
   std::size_t to = fieldValue.find_first_of(" \t;(", from);
-  return Lower(fieldValue.substr(from, to == std::string::npos ? std::string::npos : to - from));
+  return LowerAscii(fieldValue.substr(from, to == std::string::npos ? std::string::npos : to - from));
 }

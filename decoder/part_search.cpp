@@ -2,13 +2,12 @@
 // in order from the part's start: a header block (header fields and their
 // folded continuations) may name a part; a line outside the blocks may
 // begin with a known signature. Whichever comes first is the part.
-#include <strings.h>
-
 #include <cstring>
 
 #include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 #include "core/helpers.h"
+#include "platform/text_helpers.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ constexpr std::size_t kBoundariesKept = 10000;
 bool IsMboxSeparator(const std::string& line) { return line.rfind("From ", 0) == 0; }
 
 bool FieldIs(const std::string& line, std::size_t colon, const char* field) {
-  return colon == std::strlen(field) && strncasecmp(line.c_str(), field, colon) == 0;
+  return colon == std::strlen(field) && platform::EqualIgnoringCase(std::string_view(line).substr(0, colon), field);
 }
 
 // The field of `block` that a field line starts, or null for a field that

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A toggle writes only for 0 and 1, and the value then reads back.
   WORD was = appState.autoClose;
-  ToggleOption(OPTION_AUTOCLOSE);
+  ToggleOption(OptionId::kAutoClose);
   Snapshot afterToggle = Read();
   if (was > 1) {
     fuzzing::Require(appState.autoClose == was, "a hand-edited value is left alone");
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text(reinterpret_cast<const char*>(data), size < 40 ? size : 40);
   text = OneLine(text.c_str());  // a dialog text ends at its first NUL
   std::string output = appState.decOutputDir;
-  SaveDirectoryPair(DIR_MODE_DECODING, text.c_str(), output.c_str());
+  SaveDirectoryPair(kDirModeDecoding, text.c_str(), output.c_str());
   Snapshot afterSave = Read();
   before.dirs[0] = text;
   before.dirs[1] = OneLine(output);

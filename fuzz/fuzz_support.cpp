@@ -11,6 +11,7 @@
 
 #include "decoder/decoder.h"
 #include "platform/api.h"
+#include "platform/app_name.h"
 #include "platform/testing.h"
 #include "resources/resource_ids.h"
 #include "core/bar.h"
@@ -111,6 +112,7 @@ std::vector<std::string> Tree(const std::string& dir) {
 
 Session::Session(bool withWindow) {
   platform::ResetLayerForTests();
+  platform::SetApplicationName("Ondrix", "ondrix");  // as the program's start-up does
   ResetAppState();
   StartDecodeJob();
   StartDecodeInput();

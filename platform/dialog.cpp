@@ -50,7 +50,7 @@ HWND BuildDialog(HINSTANCE instance, const DialogResource& resource, HWND owner,
   {
     Window& w = windows[index];
     w.alive = true;
-    w.kind = WindowKind::Dialog;
+    w.kind = WindowKind::kDialog;
     w.className = "#32770";
     w.proc = DialogWindowProc;
     w.title = resource.caption ? resource.caption : "";
@@ -69,9 +69,9 @@ HWND BuildDialog(HINSTANCE instance, const DialogResource& resource, HWND owner,
     HWND ctl = HandleOf<HWND>(windows.size() - 1);
     Window& cw = windows.back();
     cw.alive = true;
-    cw.kind = WindowKind::Control;
-    cw.className = c.controlClass == ControlClass::Edit     ? "EDIT"
-                   : c.controlClass == ControlClass::Button ? "BUTTON"
+    cw.kind = WindowKind::kControl;
+    cw.className = c.controlClass == ControlClass::kEdit     ? "EDIT"
+                   : c.controlClass == ControlClass::kButton ? "BUTTON"
                                                             : "STATIC";
     cw.title = c.text ? c.text : "";
     cw.style = c.style;
@@ -131,7 +131,7 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc)
 
 BOOL EndDialog(HWND dialog, int result) {
   Window* w = Lookup(dialog);
-  if (w == nullptr || w->kind != WindowKind::Dialog) return FALSE;
+  if (w == nullptr || w->kind != WindowKind::kDialog) return FALSE;
   w->dialogEnded = true;
   w->dialogResult = result;
   ReleaseWindow(w->parent, w->ownerHeld);

@@ -21,7 +21,5 @@ std::string DirectoryPart(const std::string& path);
 std::string JoinPath(const std::string& base, const std::string& path);
 // The directory of the running program, with its trailing '/'.
 std::string ProgramDirectory();
-// Where FindHelpFile looks for a help file given by name alone.
-std::string FindHelpFile(const char* name);
 
 }  // namespace platform

@@ -1,26 +1,29 @@
 // The help viewer: finds the help file and asks the host to show or close it.
 #include "platform/help.h"
 
-#include <string>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/host.h"
 
 namespace platform {
 
-// Where a help file given without a directory is looked for: beside the
-// program, then in its installed data directory, then in the source tree's
-// docs/ (a program run from its build directory).
+namespace {
+
+std::vector<std::string> gHelpPlaces;
+
+}  // namespace
+
+void SetHelpFilePlaces(std::vector<std::string> directories) { gHelpPlaces = std::move(directories); }
+
 std::string FindHelpFile(const char* name) {
   std::string file = name ? name : "";
-  if (file.find('/') != std::string::npos) return file;
-  std::string exe = ProgramDirectory();
-  const std::string candidates[] = {exe + file, exe + "../share/ondrix/" + file, exe + "../docs/" + file,
-                                    std::string(ONDRIX_DATA_DIR) + "/" + file,
-                                    std::string(ONDRIX_SOURCE_DIR) + "/docs/" + file};
-  for (const auto& c : candidates)
-    if (FileExists(c.c_str())) return c;
-  return exe + file;
+  if (file.find('/') != std::string::npos || gHelpPlaces.empty()) return file;
+  for (const std::string& place : gHelpPlaces) {
+    std::string candidate = place + file;
+    if (FileExists(candidate.c_str())) return candidate;
+  }
+  return gHelpPlaces.front() + file;
 }
 
 }  // namespace platform

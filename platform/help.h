@@ -1,8 +1,23 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/types.h"
 
+namespace platform {
+
+// The directories (each with its trailing '/') where a help file given by
+// name alone is looked for, in order; the application hands them at
+// start-up. Until then there are none.
+void SetHelpFilePlaces(std::vector<std::string> directories);
+// The help file `name` in the first of those places that holds it; a name
+// with a '/' is taken as it is, and one found nowhere is given in the first
+// place (or as it is, without places), for the viewer to report missing.
+std::string FindHelpFile(const char* name);
+
+}  // namespace platform
+
 // Shows the help file at its index (HELP_INDEX) or tells the help viewer that
-// `hwnd` needs no more help (HELP_QUIT). The file is looked for beside the
-// program and in its installed data directory.
+// `hwnd` needs no more help (HELP_QUIT); the file is looked for by FindHelpFile.
 BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data);

@@ -39,7 +39,7 @@ std::vector<MenuItemView> ViewOf(HMENU menu) {
 bool TakesInput(HWND hwnd) {
   Window* w = Lookup(hwnd);
   if (w == nullptr || !w->enabled) return false;
-  return w->kind != WindowKind::Control || TakesInput(w->parent);
+  return w->kind != WindowKind::kControl || TakesInput(w->parent);
 }
 }  // namespace
 
@@ -50,7 +50,7 @@ std::vector<HWND> TopLevelWindows() {
   std::vector<HWND> out;
   auto& windows = State().windows;
   for (std::size_t i = 1; i < windows.size(); ++i)
-    if (windows[i].alive && windows[i].kind == WindowKind::Top) out.push_back(HandleOf<HWND>(i));
+    if (windows[i].alive && windows[i].kind == WindowKind::kTop) out.push_back(HandleOf<HWND>(i));
   return out;
 }
 
@@ -58,7 +58,7 @@ std::vector<HWND> OpenDialogs() {
   std::vector<HWND> out;
   auto& windows = State().windows;
   for (std::size_t i = 1; i < windows.size(); ++i)
-    if (windows[i].alive && windows[i].kind == WindowKind::Dialog) out.push_back(HandleOf<HWND>(i));
+    if (windows[i].alive && windows[i].kind == WindowKind::kDialog) out.push_back(HandleOf<HWND>(i));
   return out;
 }
 
@@ -105,7 +105,7 @@ bool WindowVisible(HWND hwnd) {
 }
 bool IsDialog(HWND hwnd) {
   Window* w = Lookup(hwnd);
-  return w != nullptr && w->kind == WindowKind::Dialog;
+  return w != nullptr && w->kind == WindowKind::kDialog;
 }
 std::string WindowClassName(HWND hwnd) {
   Window* w = Lookup(hwnd);
@@ -167,7 +167,7 @@ IconView IconPixels(HICON icon) {
 DialogView DialogOf(HWND dialog) {
   DialogView v;
   Window* w = Lookup(dialog);
-  if (w == nullptr || w->kind != WindowKind::Dialog) return v;
+  if (w == nullptr || w->kind != WindowKind::kDialog) return v;
   const DialogResource* r = w->dialogResource;
   v.templateName = r->name;
   v.instance = w->instance;
@@ -213,7 +213,7 @@ void HostDropFiles(HWND hwnd, const std::vector<std::string>& paths) {
 
 void HostSetControlText(HWND control, const std::string& text) {
   Window* w = Lookup(control);
-  if (w != nullptr && w->kind == WindowKind::Control && TakesInput(control)) w->title = text;
+  if (w != nullptr && w->kind == WindowKind::kControl && TakesInput(control)) w->title = text;
 }
 
 void HostDialogCommand(HWND dialog, int id) {

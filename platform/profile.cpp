@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/safe_write.h"
+#include "platform/text_helpers.h"
 
 namespace {
 
@@ -30,51 +31,39 @@ constexpr std::size_t kMaxLine = 8192;
 // A file larger than this is not rewritten: it is not a settings file.
 constexpr long long kMaxRewrite = 64LL * 1024 * 1024;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+using platform::EqualIgnoringCase;
+using platform::kWhiteSpace;
 
-std::string Trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
+bool IsBlank(char c) { return kWhiteSpace.find(c) != std::string_view::npos; }
 
-bool SameName(const std::string& a, const char* b) {
-  std::size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+// A settings file's line may end in CR LF, and a hand edit may leave any
+// white space around a name or a value.
+std::string TrimLine(std::string_view s) { return platform::Trim(s, kWhiteSpace); }
 
 // What one line of an INI file says.
-enum class LineKind { Other, Section, Entry };
+enum class LineKind { kOther, kSection, kEntry };
 struct ParsedLine {
-  LineKind kind = LineKind::Other;
+  LineKind kind = LineKind::kOther;
   std::string name;   // the section's or the key's name, trimmed
   std::string value;  // an entry's value, trimmed and unquoted
 };
 
 ParsedLine Parse(const std::string& raw) {
   ParsedLine p;
-  std::string line = Trim(raw);
+  std::string line = TrimLine(raw);
   if (line.empty() || line[0] == ';' || line[0] == '#') return p;
   if (line[0] == '[') {
     std::size_t close = line.find(']');
     if (close == std::string::npos) return p;
-    p.kind = LineKind::Section;
-    p.name = Trim(line.substr(1, close - 1));
+    p.kind = LineKind::kSection;
+    p.name = TrimLine(line.substr(1, close - 1));
     return p;
   }
   std::size_t eq = line.find('=');
   if (eq == std::string::npos) return p;
-  p.kind = LineKind::Entry;
-  p.name = Trim(line.substr(0, eq));
-  p.value = Trim(line.substr(eq + 1));
+  p.kind = LineKind::kEntry;
+  p.name = TrimLine(line.substr(0, eq));
+  p.value = TrimLine(line.substr(eq + 1));
   // A value written with blanks at either end is kept in double quotes.
   if (p.value.size() >= 2 && p.value.front() == '"' && p.value.back() == '"')
     p.value = p.value.substr(1, p.value.size() - 2);
@@ -107,8 +96,8 @@ bool Lookup(const char* section, const char* key, const char* fileName, std::str
   std::string line;
   while (!found && NextLine(f, &line)) {
     ParsedLine p = Parse(line);
-    if (p.kind == LineKind::Section) inSection = SameName(p.name, section);
-    else if (p.kind == LineKind::Entry && inSection && SameName(p.name, key)) {
+    if (p.kind == LineKind::kSection) inSection = EqualIgnoringCase(p.name, section);
+    else if (p.kind == LineKind::kEntry && inSection && EqualIgnoringCase(p.name, key)) {
       *value = p.value;
       found = true;
     }
@@ -256,8 +245,8 @@ std::string Edit(const std::string& text, const char* section, const char* key, 
     std::string raw = text.substr(lines[i].begin, lines[i].end - lines[i].begin);
     if (raw.size() > kMaxLine) raw.resize(kMaxLine);
     ParsedLine p = Parse(raw);
-    if (p.kind == LineKind::Section) {
-      inSection = SameName(p.name, section);
+    if (p.kind == LineKind::kSection) {
+      inSection = EqualIgnoringCase(p.name, section);
       if (inSection && sectionLine < 0) sectionLine = static_cast<long>(i);
       if (inSection) lastContent = static_cast<long>(i);
       if (inSection && key == nullptr) cut.push_back({lines[i].begin, lines[i].next});
@@ -268,8 +257,8 @@ std::string Edit(const std::string& text, const char* section, const char* key, 
       cut.push_back({lines[i].begin, lines[i].next});
       continue;
     }
-    if (!Trim(raw).empty()) lastContent = static_cast<long>(i);
-    if (p.kind == LineKind::Entry && SameName(p.name, key) && keyLine < 0) keyLine = static_cast<long>(i);
+    if (!TrimLine(raw).empty()) lastContent = static_cast<long>(i);
+    if (p.kind == LineKind::kEntry && EqualIgnoringCase(p.name, key) && keyLine < 0) keyLine = static_cast<long>(i);
   }
 
   if (key == nullptr) {
@@ -297,13 +286,13 @@ std::string Edit(const std::string& text, const char* section, const char* key, 
   }
   std::string out = text;
   if (!out.empty() && out.back() != '\n') out += eol;
-  if (!out.empty() && !lines.empty() && !Trim(text.substr(lines.back().begin)).empty()) out += eol;
+  if (!out.empty() && !lines.empty() && !TrimLine(text.substr(lines.back().begin)).empty()) out += eol;
   return out + "[" + section + "]" + eol + entry;
 }
 
 bool ValidName(const char* name, const char* forbidden) {
   if (name == nullptr) return true;
-  std::string n = Trim(name);
+  std::string n = TrimLine(name);
   return !n.empty() && n.size() == std::strlen(name) && std::strpbrk(name, forbidden) == nullptr;
 }
 

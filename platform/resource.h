@@ -28,7 +28,7 @@ struct MenuResource {
 };
 
 // Control classes of a dialog template.
-enum class ControlClass { Static, Edit, Button };
+enum class ControlClass { kStatic, kEdit, kButton };
 
 struct DialogControlResource {
   ControlClass controlClass;

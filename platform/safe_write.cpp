@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/app_name.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -90,10 +91,15 @@ void ReleaseSlot(SafeWrite* w) {
   w->pendingSlot = -1;
 }
 
+// The application's program name marks its temporary files, so that a
+// listing shows whose they are; cut short, it leaves room for the target's.
+constexpr std::size_t kMarkLength = 16;
+
 // A fresh hidden name beside the target, short enough for any name the
-// target may have: the suffix and the leading dot take 15 of NAME_MAX's bytes.
+// target may have: the leading dot, the mark between '.' and '-' and six
+// letters take at most 25 of NAME_MAX's bytes.
 std::string FreshTempPath(const SafeWrite& w) {
-  static constexpr char kSuffix[] = ".ondrix-";
+  const std::string suffix = "." + ApplicationProgramName().substr(0, kMarkLength) + "-";
   static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static std::uint64_t state = 0;
   struct timespec now {};
@@ -103,8 +109,8 @@ std::string FreshTempPath(const SafeWrite& w) {
   state ^= state << 13;
   state ^= state >> 7;
   state ^= state << 17;
-  std::size_t room = NAME_MAX - 1 - (sizeof kSuffix - 1) - 6;
-  std::string path = w.directory + "." + w.name.substr(0, room) + kSuffix;
+  std::size_t room = NAME_MAX - 1 - suffix.size() - 6;
+  std::string path = w.directory + "." + w.name.substr(0, room) + suffix;
   std::uint64_t bits = state;
   for (int i = 0; i < 6; ++i, bits /= 62) path += kDigits[bits % 62];
   return path;

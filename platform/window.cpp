@@ -9,6 +9,7 @@
 #include "platform/internal/state.h"
 #include "platform/menu.h"
 #include "platform/shellapi.h"
+#include "platform/text_helpers.h"
 
 namespace platform::detail {
 
@@ -24,16 +25,7 @@ Window* Lookup(HWND hwnd) {
   return &windows[i];
 }
 
-bool SameName(const char* a, const char* b) {
-  if (a == nullptr || b == nullptr) return false;
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
+bool SameName(const char* a, const char* b) { return a != nullptr && b != nullptr && EqualIgnoringCase(a, b); }
 
 const ClassEntry* FindClass(const char* name) {
   for (const auto& c : State().classes)
@@ -81,7 +73,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int, int, int wid
   HWND hwnd = HandleOf<HWND>(windows.size() - 1);
   Window& w = windows.back();
   w.alive = true;
-  w.kind = WindowKind::Top;
+  w.kind = WindowKind::kTop;
   w.className = cls->name;
   w.proc = wc.lpfnWndProc;
   w.title = title ? title : "";
@@ -144,7 +136,7 @@ BOOL DestroyWindow(HWND hwnd) {
   auto& windows = State().windows;
   for (std::size_t i = 1; i < windows.size(); ++i)
     if (windows[i].alive && windows[i].parent == hwnd) DestroyWindow(HandleOf<HWND>(i));
-  if (w->kind == WindowKind::Dialog) {
+  if (w->kind == WindowKind::kDialog) {
     ReleaseWindow(w->parent, w->ownerHeld);
     w->ownerHeld = false;
   }
@@ -227,7 +219,7 @@ void SetWindowText(HWND hwnd, LPCSTR text) {
   w->title = text ? text : "";
   platform::Host* host = platform::CurrentHost();
   if (host == nullptr) return;
-  if (w->kind == WindowKind::Control)
+  if (w->kind == WindowKind::kControl)
     host->ControlTextChanged(hwnd);
   else
     host->WindowTitleChanged(hwnd);

@@ -10,7 +10,7 @@ namespace {
 constexpr int kFieldSize = kPathSize + 1;
 
 BOOL OnInitDirDialog(HWND dialog) {
-  bool decoding = appState.dirDialogMode != DIR_MODE_ENCODING;
+  bool decoding = appState.dirDialogMode != kDirModeEncoding;
   SetDlgItemText(dialog, IDC_INPUT_DIR, decoding ? appState.decInputDir : appState.encInputDir);
   SetDlgItemText(dialog, IDC_OUTPUT_DIR, decoding ? appState.decOutputDir : appState.encOutputDir);
   SetFocus(GetDlgItem(dialog, IDC_INPUT_DIR));

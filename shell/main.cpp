@@ -34,14 +34,14 @@ bool HasDisplay() {
 // module directory beside an installed program, or from the configured one; null when neither loads or no display opens.
 std::unique_ptr<platform::Host> LoadDesktopHost(int& argc, char** argv) {
   const std::string here = platform::ProgramDirectory();
-  const std::string candidates[] = {here + kQtHostModule, here + "../" ONDRIX_MODULE_RELDIR "/" + kQtHostModule,
-                                    std::string(ONDRIX_MODULE_DIR) + "/" + kQtHostModule};
+  const std::string candidates[] = {here + ONDRIX_QT_MODULE, here + "../" ONDRIX_MODULE_RELDIR "/" ONDRIX_QT_MODULE,
+                                    ONDRIX_MODULE_DIR "/" ONDRIX_QT_MODULE};
   for (const std::string& path : candidates) {
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) continue;
     // The module stays loaded to the end of the process: the toolkit's own
     // teardown runs at exit.
-    auto make = reinterpret_cast<decltype(&OndrixMakeQtHost)>(::dlsym(module, kQtHostEntry));
+    auto make = reinterpret_cast<decltype(&PlatformMakeQtHost)>(::dlsym(module, kQtHostEntry));
     if (make == nullptr) continue;
     return std::unique_ptr<platform::Host>(make(&argc, argv));
   }
@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
     if (i > 1) commandLine += ' ';
     commandLine += argv[i];
   }
+  IntroduceToLayer();
   HINSTANCE instance = MakeInstanceHandle(1);
   platform::RegisterResourceModule(instance, OndrixResources());
   std::unique_ptr<platform::Host> host;

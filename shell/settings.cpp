@@ -14,8 +14,8 @@ struct OptionEntry {
 };
 
 OptionEntry EntryOf(OptionId option) {
-  if (option == OPTION_AUTOCLOSE) return {&appState.autoClose, "autoclose"};
-  if (option == OPTION_LONGNAMES) return {&appState.longNames, "longnames"};
+  if (option == OptionId::kAutoClose) return {&appState.autoClose, "autoclose"};
+  if (option == OptionId::kLongNames) return {&appState.longNames, "longnames"};
   return {&appState.autoDecode, "autodecode"};
 }
 
@@ -63,7 +63,7 @@ void ToggleOption(OptionId option) {
 }
 
 void SaveDirectoryPair(WORD direction, const char* inputDir, const char* outputDir) {
-  bool decoding = direction != DIR_MODE_ENCODING;
+  bool decoding = direction != kDirModeEncoding;
   char* input = decoding ? appState.decInputDir : appState.encInputDir;
   char* output = decoding ? appState.decOutputDir : appState.encOutputDir;
   CopyWhole(input, inputDir, kPathSize);

@@ -6,7 +6,16 @@
 #include "platform/api.h"
 
 // ---- Start-up (winmain.cpp) ----
+// Hands the layer the application's names and its help file's places: beside
+// the program, in the share/ondrix/ beside the program's directory (an
+// installed program, or one in its build tree, where the build puts the help
+// file) and in the data directory the program is installed for. Called
+// before a host is made.
+void IntroduceToLayer();
 // The application's entry: registers the window class (first instance only),
 // creates the main window, loads the settings, runs the job the command line
-// names and then the message loop. Gives the exit code, always 0.
+// names and then the message loop. Gives the exit code: 1 when the run showed
+// any message (each one reports a job that failed or did nothing), else the
+// message loop's code, which every way of closing the window makes 0; 0 also
+// when the window cannot be made.
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);

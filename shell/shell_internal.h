@@ -6,7 +6,7 @@
 #include "core/helpers.h"
 #include "shell/shell.h"
 
-// ---- The main window (wndproc.cpp and the handlers it calls) ----
+// ---- The main window (main_window.cpp: the procedure and its handlers) ----
 LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam);
 void OnInitMenu(HWND hwnd, HMENU menu);
@@ -31,9 +31,10 @@ void FillWithCurrentDirectory(char* dir);
 void RememberDirectoryOf(char* dir, const char* path);
 
 // ---- Settings (settings.cpp) ----
-enum OptionId { OPTION_AUTOCLOSE, OPTION_AUTODECODE, OPTION_LONGNAMES };
-constexpr WORD DIR_MODE_ENCODING = 0;
-constexpr WORD DIR_MODE_DECODING = 1;
+enum class OptionId { kAutoClose, kAutoDecode, kLongNames };
+// The direction the Directories dialog shows, kept in AppState::dirDialogMode.
+constexpr WORD kDirModeEncoding = 0;
+constexpr WORD kDirModeDecoding = 1;
 
 // Reads the seven settings into AppState, then RefreshDirectoryFlags.
 void LoadSettings();
@@ -57,6 +58,7 @@ void RunAboutDialog(HWND owner);
 
 // The names the application gives the platform.
 constexpr const char* kAppName = "Ondrix";
+constexpr const char* kProgramName = "ondrix";
 constexpr const char* kClassName = "B64WIN";
 constexpr const char* kHelpFile = "ondrix.hlp";
 constexpr const char* kSettingsFile = "ondrix.ini";

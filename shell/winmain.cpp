@@ -3,6 +3,7 @@
 #include "core/bar.h"
 #include "decoder/decoder.h"
 #include "encoder/encoder.h"
+#include "platform/app_name.h"
 #include "platform/msgbox.h"
 #include "shell/shell_internal.h"
 
@@ -40,6 +41,12 @@ void RunCommandLineJob(const char* commandLine) {
 }
 
 }  // namespace
+
+void IntroduceToLayer() {
+  platform::SetApplicationName(kAppName, kProgramName);
+  std::string here = platform::ProgramDirectory();
+  platform::SetHelpFilePlaces({here, here + "../share/" + kProgramName + "/", std::string(ONDRIX_DATA_DIR) + "/"});
+}
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
   appState.hInstance = hInstance;

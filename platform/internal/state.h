@@ -18,12 +18,12 @@ struct ClassEntry {
   WNDCLASS wc;
 };
 
-enum class WindowKind { Top, Dialog, Control };
+enum class WindowKind { kTop, kDialog, kControl };
 
 struct Window {
   bool alive = false;
   bool destroying = false;  // WM_DESTROY is on its way: a second DestroyWindow does nothing
-  WindowKind kind = WindowKind::Top;
+  WindowKind kind = WindowKind::kTop;
   std::string className;
   WNDPROC_T proc = nullptr;
   std::string title;  // a control's text, too
@@ -58,7 +58,7 @@ struct Window {
   std::vector<HWND> controls;
   // Control.
   int controlId = -1;
-  ControlClass controlClass = ControlClass::Static;
+  ControlClass controlClass = ControlClass::kStatic;
   int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
 };
 

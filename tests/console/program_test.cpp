@@ -102,6 +102,15 @@ TEST_F(ProgramTest, WordsPeopleTypeListTheCommandsAndQuit) {
   EXPECT_FALSE(Exists(home.path() + "/.config/ondrix.ini"));  // quit came before the toggle
 }
 
+// The build puts the help file where the program in its build tree looks,
+// beside the program's directory as an installed program has it.
+TEST_F(ProgramTest, TheProgramInItsBuildTreeFindsTheHelpFile) {
+  Run("", "ondrix help\n");
+  std::string expected = program.substr(0, program.rfind('/') + 1) + "../share/ondrix/ondrix.hlp";
+  EXPECT_EQ(err, "Help: " + expected + "\n");
+  EXPECT_EQ(ReadFile(expected), ReadFile(std::string(ONDRIX_SOURCE_DIR) + "/docs/ondrix.hlp"));
+}
+
 TEST_F(ProgramTest, UnknownCommandIsHintedAndEndOfInputEnds) {
   Run("", "make coffee\n");
   EXPECT_EQ(exitCode, 0);

@@ -8,6 +8,7 @@
 
 #include "decoder/base64_kernel.h"
 #include "tests/decoder/decoder_test_support.h"
+#include "tests/support/simd_path_test.h"
 
 namespace decoder_tests {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "encoder/base64_kernel.h"
+#include "tests/support/simd_path_test.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -150,7 +150,7 @@ TEST_F(FaultTest, ProgramGoesOnAfterAnOutputItCannotWrite) {
   WriteFile(Path("second.txt"), shell_testing::Mail({{"b.bin", "second"}}));
   Idle([&] {
     // The user mends the setting in the Directories dialog, then drops a mail.
-    SaveDirectoryPair(DIR_MODE_DECODING, "", out.c_str());
+    SaveDirectoryPair(kDirModeDecoding, "", out.c_str());
     RefreshDirectoryFlags();
   });
   Drop({Path("second.txt")});

@@ -58,7 +58,7 @@ TEST_F(FaultTest, ASettingsFileThatIsALinkStaysALinkAndKeepsItsMode) {
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
   ASSERT_EQ(::symlink(file.c_str(), SettingsPath().c_str()), 0);
   LoadSettings();
-  ToggleOption(OPTION_AUTOCLOSE);
+  ToggleOption(OptionId::kAutoClose);
 
   struct stat st;
   ASSERT_EQ(::lstat(SettingsPath().c_str(), &st), 0);
@@ -114,7 +114,7 @@ TEST_F(FaultTest, FullDiskLeavesTheSettingsFileAsItWas) {
   LoadSettings();
   {
     FileSizeLimit limit(4096);
-    ToggleOption(OPTION_AUTOCLOSE);
+    ToggleOption(OptionId::kAutoClose);
   }
   EXPECT_EQ(appState.autoClose, 0);
   ASSERT_EQ(host->messageBoxes.size(), 1u);
@@ -262,7 +262,7 @@ TEST_P(SettingsLockTest, ALockThatCannotBeHadNeverStopsOrMisleads) {
   std::fflush(stderr);
   int savedErr = ::dup(2), errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::dup2(errFd, 2);
-  ToggleOption(OPTION_AUTOCLOSE);
+  ToggleOption(OptionId::kAutoClose);
   std::fflush(stderr);
   ::dup2(savedErr, 2);
   ::close(savedErr);

@@ -42,7 +42,7 @@ class DialogTest : public LayerTest {
     dialogHandler = nullptr;
     LayerTest::TearDown();
   }
-  int Run(const char* name, HWND owner) { return DialogBox(appState.hInstance, name, owner, TestDialogProc); }
+  int Run(const char* name, HWND owner) { return DialogBox(instance, name, owner, TestDialogProc); }
 };
 
 TEST_F(DialogTest, BuildsTheDialogFromItsTemplateWhateverTheCaseOfItsName) {
@@ -334,7 +334,7 @@ TEST_F(DialogTest, AnEndDialogInsideInitDialogNeverShowsTheDialog) {
 }
 
 TEST_F(DialogTest, ProcedureInstancesAreTheProceduresThemselves) {
-  FARPROC p = MakeProcInstance(TestDialogProc, appState.hInstance);
+  FARPROC p = MakeProcInstance(TestDialogProc, instance);
   EXPECT_EQ(p, &TestDialogProc);
   FreeProcInstance(p);
 }

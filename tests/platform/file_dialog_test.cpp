@@ -17,12 +17,13 @@ using testing_support::WriteFile;
 class ObservingHost : public platform::ScriptedHost {
  public:
   std::vector<bool> ownerEnabled;
+  HWND main = nullptr;  // the window a message box's owner is
   platform::FileDialogAnswer RunFileDialog(const platform::FileDialogRequest& r) override {
     ownerEnabled.push_back(IsWindowEnabled(r.owner) != 0);
     return ScriptedHost::RunFileDialog(r);
   }
   int ShowMessageBox(const std::string& text, const std::string& caption, UINT flags) override {
-    ownerEnabled.push_back(IsWindowEnabled(appState.hMainWnd) != 0);
+    ownerEnabled.push_back(IsWindowEnabled(main) != 0);
     return ScriptedHost::ShowMessageBox(text, caption, flags);
   }
 };
@@ -35,7 +36,7 @@ class FileDialogTest : public LayerTest {
     auto observing = std::make_unique<ObservingHost>();
     observer = observing.get();
     host = std::move(observing);
-    MakeWindow();
+    observer->main = MakeWindow();
     cwd = platform::CurrentDirectory() + "/";
     ::mkdir((cwd + "in").c_str(), 0755);
     ::mkdir((cwd + "out").c_str(), 0755);

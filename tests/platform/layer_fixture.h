@@ -10,7 +10,6 @@
 
 #include "platform/api.h"
 #include "platform/host.h"
-#include "core/appstate.h"
 #include "tests/support/test_support.h"
 
 namespace layer_test {

@@ -193,7 +193,7 @@ TEST_F(PaintTest, APaintInsideAnotherPaintKeepsEachWindowsState) {
   wc.lpfnWndProc = LayerTest::Proc;
   wc.lpszClassName = "SECOND";
   RegisterClass(&wc);
-  HWND second = CreateWindow("SECOND", "", WS_OVERLAPPED, 0, 0, 40, 40, nullptr, nullptr, appState.hInstance, nullptr);
+  HWND second = CreateWindow("SECOND", "", WS_OVERLAPPED, 0, 0, 40, 40, nullptr, nullptr, instance, nullptr);
   ShowWindow(second, SW_SHOWNORMAL);
   Pump();
   seen.clear();

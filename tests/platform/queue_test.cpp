@@ -53,7 +53,7 @@ TEST_F(QueueTest, FiltersChooseByWindowAndRangeButNeverHoldBackTheQuit) {
   wc.lpfnWndProc = LayerTest::Proc;
   wc.lpszClassName = "OTHER";
   RegisterClass(&wc);
-  HWND other = CreateWindow("OTHER", "", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, appState.hInstance, nullptr);
+  HWND other = CreateWindow("OTHER", "", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, instance, nullptr);
   PostMessage(hwnd, WM_USER, 1, 0);
   PostMessage(other, WM_USER, 2, 0);
   PostMessage(hwnd, WM_COMMAND, 3, 0);

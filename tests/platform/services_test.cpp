@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "resources/resource_ids.h"
 #include "tests/platform/layer_fixture.h"
 
 namespace {
@@ -72,16 +71,24 @@ TEST_F(ServicesTest, JoinPathWithoutABaseTakesTheCurrentDirectory) {
   EXPECT_EQ(platform::JoinPath("", "x"), platform::CurrentDirectory() + "/x");
 }
 
+// A string table of the test's own, registered for a second instance: the
+// layer finds each entry by its instance and id (the application's table has
+// another text under id 4).
 TEST_F(ServicesTest, LoadStringCopiesAtMostSizeMinusOneCharacters) {
+  static const platform::StringResource kStrings[] = {{4, "The test's own text"}, {9, "other"}};
+  static const platform::ResourceModule kModule{kStrings, {}, {}, {}};
+  HINSTANCE own = MakeInstanceHandle(2);
+  platform::RegisterResourceModule(own, &kModule);
   char buf[128] = "x";
-  EXPECT_EQ(LoadString(appState.hInstance, IDS_NO_DATA, buf, sizeof buf), 17);
-  EXPECT_STREQ(buf, "No Data to Decode");
+  EXPECT_EQ(LoadString(own, 4, buf, sizeof buf), 19);
+  EXPECT_STREQ(buf, "The test's own text");
   char small[8];
-  EXPECT_EQ(LoadString(appState.hInstance, IDS_NO_DATA, small, sizeof small), 7);
-  EXPECT_STREQ(small, "No Data");
-  EXPECT_EQ(LoadString(appState.hInstance, 4242, buf, sizeof buf), 0);
+  EXPECT_EQ(LoadString(own, 4, small, sizeof small), 7);
+  EXPECT_STREQ(small, "The tes");
+  EXPECT_EQ(LoadString(own, 4242, buf, sizeof buf), 0);
   EXPECT_STREQ(buf, "");
-  EXPECT_EQ(LoadString(appState.hInstance, IDS_NO_DATA, buf, 0), 0);
+  EXPECT_EQ(LoadString(own, 4, buf, 0), 0);
+  EXPECT_EQ(LoadString(MakeInstanceHandle(3), 4, buf, sizeof buf), 0);  // no module of that instance
 }
 
 TEST_F(ServicesTest, MessageBoxesAreRecordedAndAnsweredFromTheScript) {

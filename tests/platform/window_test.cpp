@@ -172,14 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CloseCase>& i) { return std::string(i.param.name); });
 
 TEST_F(WindowTest, IconsAndCursorsComeFromTheResourcesOrTheStock) {
-  HICON icon = LoadIcon(appState.hInstance, "B64WIN");
+  HICON icon = LoadIcon(instance, "B64WIN");
   ASSERT_NE(icon, nullptr);
   platform::IconView view = platform::IconPixels(icon);
   EXPECT_EQ(view.width, 32);
   EXPECT_EQ(view.height, 32);
   EXPECT_EQ(view.pixels.size(), 32u * 32u);
-  EXPECT_EQ(LoadIcon(appState.hInstance, "b64win"), icon);
-  EXPECT_EQ(LoadIcon(appState.hInstance, "NOSUCHICON"), nullptr);
+  EXPECT_EQ(LoadIcon(instance, "b64win"), icon);
+  EXPECT_EQ(LoadIcon(instance, "NOSUCHICON"), nullptr);
   EXPECT_NE(LoadCursor(nullptr, IDC_ARROW), nullptr);
   EXPECT_TRUE(platform::IconPixels(nullptr).pixels.empty());
 }

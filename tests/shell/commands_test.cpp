@@ -221,7 +221,7 @@ std::vector<Scenario> Scenarios() {
          EXPECT_EQ(t.host->dialogsOpened, std::vector<std::string>{"DIR"});
          EXPECT_EQ(t.Settings(), "[Directories]\neinputdir=/keep\n");
          EXPECT_STREQ(appState.encInputDir, "/keep");
-         EXPECT_EQ(appState.dirDialogMode, DIR_MODE_ENCODING);
+         EXPECT_EQ(appState.dirDialogMode, kDirModeEncoding);
        }},
       {"DirectoriesFieldIsKeptWholeAndAnEmptiedFieldIsEmpty", "",
        [](ShellTest& t) {

@@ -63,18 +63,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadSettingsTest, ::testing::ValuesIn(LoadCases(
 TEST_F(SettingsTest, FirstToggleCreatesTheFileWithAnOptionsSection) {
   LoadSettings();
   EXPECT_FALSE(Exists(SettingsPath()));
-  ToggleOption(OPTION_AUTOCLOSE);
+  ToggleOption(OptionId::kAutoClose);
   EXPECT_EQ(appState.autoClose, 1);
   EXPECT_EQ(Settings(), "[Options]\nautoclose=1\n");
-  ToggleOption(OPTION_AUTODECODE);
-  ToggleOption(OPTION_AUTOCLOSE);
+  ToggleOption(OptionId::kAutoDecode);
+  ToggleOption(OptionId::kAutoClose);
   EXPECT_EQ(appState.autoClose, 0);
   EXPECT_EQ(appState.autoDecode, 1);
   EXPECT_EQ(Settings(), "[Options]\nautoclose=0\nautodecode=1\n");
-  ToggleOption(OPTION_LONGNAMES);
+  ToggleOption(OptionId::kLongNames);
   EXPECT_EQ(appState.longNames, 1);
   EXPECT_EQ(Settings(), "[Options]\nautoclose=0\nautodecode=1\nlongnames=1\n");
-  ToggleOption(OPTION_LONGNAMES);
+  ToggleOption(OptionId::kLongNames);
   EXPECT_EQ(appState.longNames, 0);
   EXPECT_EQ(Settings(), "[Options]\nautoclose=0\nautodecode=1\nlongnames=0\n");
 }
@@ -83,9 +83,9 @@ TEST_F(SettingsTest, ToggleLeavesAHandEditedValueAndWritesNothing) {
   const std::string file = "[Options]\nautoclose=2\nautodecode=7\nlongnames=3\n";
   WriteSettings(file);
   LoadSettings();
-  ToggleOption(OPTION_AUTOCLOSE);
-  ToggleOption(OPTION_AUTODECODE);
-  ToggleOption(OPTION_LONGNAMES);
+  ToggleOption(OptionId::kAutoClose);
+  ToggleOption(OptionId::kAutoDecode);
+  ToggleOption(OptionId::kLongNames);
   EXPECT_EQ(appState.longNames, 3);
   EXPECT_EQ(appState.autoClose, 2);
   EXPECT_EQ(appState.autoDecode, 7);
@@ -93,11 +93,11 @@ TEST_F(SettingsTest, ToggleLeavesAHandEditedValueAndWritesNothing) {
 }
 
 TEST_F(SettingsTest, DirectoryPairIsStoredAndWrittenExactlyInputFirst) {
-  SaveDirectoryPair(DIR_MODE_DECODING, " /in ", "");
+  SaveDirectoryPair(kDirModeDecoding, " /in ", "");
   EXPECT_STREQ(appState.decInputDir, " /in ");
   EXPECT_STREQ(appState.decOutputDir, "");
   EXPECT_EQ(Settings(), "[Directories]\ndinputdir=\" /in \"\ndoutputdir=\n");
-  SaveDirectoryPair(DIR_MODE_ENCODING, "/ein", "/eout\\");
+  SaveDirectoryPair(kDirModeEncoding, "/ein", "/eout\\");
   EXPECT_STREQ(appState.encInputDir, "/ein");
   EXPECT_STREQ(appState.encOutputDir, "/eout\\");
   EXPECT_EQ(Settings(), "[Directories]\ndinputdir=\" /in \"\ndoutputdir=\neinputdir=/ein\neoutputdir=/eout\\\n");
@@ -116,7 +116,7 @@ TEST_F(SettingsTest, DirectoryPairIsStoredAndWrittenExactlyInputFirst) {
 
   // A long directory goes to the file and comes back whole.
   const std::string longDir = "/" + std::string(150, 'a') + "/" + std::string(149, 'b');
-  SaveDirectoryPair(DIR_MODE_DECODING, "/in", longDir.c_str());
+  SaveDirectoryPair(kDirModeDecoding, "/in", longDir.c_str());
   EXPECT_EQ(std::string(appState.decOutputDir), longDir);
   ResetAppState();
   LoadSettings();
@@ -128,13 +128,13 @@ TEST_F(SettingsTest, DirectoryPairIsStoredAndWrittenExactlyInputFirst) {
 TEST_F(SettingsTest, FailedOptionWriteKeepsTheOldValueAndSaysSo) {
   testing_support::WriteFile(*config / "file", "x");
   ::setenv("XDG_CONFIG_HOME", (*config / "file").c_str(), 1);
-  ToggleOption(OPTION_AUTODECODE);
+  ToggleOption(OptionId::kAutoDecode);
   EXPECT_EQ(appState.autoDecode, 0);
   ASSERT_EQ(host->messageBoxes.size(), 1u);
   EXPECT_EQ(host->messageBoxes[0].text, "Unable to Write Settings File");
   EXPECT_EQ(host->messageBoxes[0].caption, platform::ProfilePath(kSettingsFile));
   // The directories change in memory, unreported.
-  SaveDirectoryPair(DIR_MODE_DECODING, "/in", "/out");
+  SaveDirectoryPair(kDirModeDecoding, "/in", "/out");
   EXPECT_STREQ(appState.decOutputDir, "/out");
   EXPECT_EQ(host->messageBoxes.size(), 1u);
 }

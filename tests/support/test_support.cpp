@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/api.h"
+#include "platform/app_name.h"
 #include "platform/testing.h"
 #include "resources/resource_ids.h"
 #include "core/appstate.h"
@@ -58,21 +59,6 @@ std::string JunkSettingsLines(std::size_t size) {
   return junk + std::string(size - junk.size() - 1, ';') + "\n";
 }
 
-void SimdPathTest::SetUp() {
-  if (UseSimdPath(GetParam()) != GetParam()) GTEST_SKIP() << "the processor lacks this path";
-}
-
-void SimdPathTest::TearDown() { UseSimdPath(BestSimdPath()); }
-
-std::string SimdPathName(const ::testing::TestParamInfo<SimdPath>& info) {
-  switch (info.param) {
-    case SimdPath::kScalar: return "Scalar";
-    case SimdPath::kSsse3: return "Ssse3";
-    case SimdPath::kAvx2: return "Avx2";
-  }
-  return "Unknown";
-}
-
 std::string RunCommand(const std::string& command, const std::string& input, int* exitCode) {
   ScratchDir tmp;
   WriteFile(tmp / "in", input);
@@ -84,8 +70,12 @@ std::string RunCommand(const std::string& command, const std::string& input, int
 
 void AppTest::SetUp() {
   platform::ResetLayerForTests();
+  // What the program's start-up hands the layer, but for the help file's
+  // place: the source tree's.
+  platform::SetApplicationName("Ondrix", "ondrix");
+  platform::SetHelpFilePlaces({std::string(ONDRIX_SOURCE_DIR) + "/docs/"});
   ResetAppState();
-  appState.hInstance = MakeInstanceHandle(1);
+  appState.hInstance = instance;
   platform::RegisterResourceModule(appState.hInstance, OndrixResources());
   host = std::make_unique<platform::ScriptedHost>();
   dir = std::make_unique<ScratchDir>();

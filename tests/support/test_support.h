@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/simd_path.h"
 #include "platform/hosts/scripted/scripted_host.h"
 #include "platform/testing.h"
 
@@ -38,16 +37,6 @@ std::string RandomBytes(std::size_t n, unsigned seed);
 // `size` bytes of them.
 std::string JunkSettingsLines(std::size_t size);
 
-// The kernels' tests run once on each path (core/simd_path.h), named by it;
-// a path this processor lacks is skipped.
-class SimdPathTest : public ::testing::TestWithParam<SimdPath> {
- protected:
-  void SetUp() override;
-  void TearDown() override;
-};
-std::string SimdPathName(const ::testing::TestParamInfo<SimdPath>& info);
-#define ONDRIX_EACH_SIMD_PATH \
-  ::testing::Values(SimdPath::kScalar, SimdPath::kSsse3, SimdPath::kAvx2), ::testing_support::SimdPathName
 // Runs a shell command with `input` on its standard input; gives its output.
 std::string RunCommand(const std::string& command, const std::string& input, int* exitCode = nullptr);
 
@@ -69,6 +58,8 @@ class AppTest : public ::testing::Test {
   // with a window procedure that handles nothing, unless `proc` is given.
   HWND MakeMainWindow(WNDPROC_T proc = nullptr);
 
+  // The handle the application's resources are registered for (AppState's).
+  const HINSTANCE instance = MakeInstanceHandle(1);
   std::unique_ptr<ScratchDir> dir;
   std::unique_ptr<platform::ScriptedHost> host;
   std::string savedCwd;

@@ -11,7 +11,6 @@
 // standard error, and every text from outside is shown escaped there.
 #include "platform/hosts/console/console_host.h"
 
-#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -20,6 +19,7 @@
 
 #include "platform/hosts/console/console_internal.h"
 #include "platform/msgbox.h"
+#include "platform/text_helpers.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -32,18 +32,6 @@ using Kind = console::LineEditor::Kind;
 constexpr std::size_t kMaxAnswer = 65536;  // longer lines are cut: no path is that long
 constexpr unsigned kSsTypeMask = 0x0F;
 constexpr char kClearLine[] = "\r\033[K";
-
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return std::string();
-  std::size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 class ConsoleHost : public Host {
  public:
@@ -74,14 +62,14 @@ class ConsoleHost : public Host {
       // that only tells is not answered.
       if (!yesNo) return IDOK;
       std::string line;
-      std::string answer = ReadLine("", Kind::Key, &line) ? Lower(Trim(line)) : "";
+      std::string answer = ReadLine("", Kind::kKey, &line) ? LowerAscii(Trim(line)) : "";
       return answer == "y" || answer == "yes" ? IDYES : IDNO;
     }
     std::string line;
     bool got = ReadLine(yesNo ? "[Enter: Yes, n: No] " : okCancel ? "[Enter: OK, c: Cancel] " : "[Enter] ",
-                        Kind::Key, &line);
+                        Kind::kKey, &line);
     std::string answer = Trim(line);
-    int first = answer.empty() ? 0 : std::tolower(static_cast<unsigned char>(answer[0]));
+    int first = answer.empty() ? 0 : static_cast<unsigned char>(LowerAscii(answer[0]));
     if (yesNo) return got && first != 'n' ? IDYES : IDNO;
     if (okCancel) return got && first != 'c' ? IDOK : IDCANCEL;
     return IDOK;
@@ -99,7 +87,7 @@ class ConsoleHost : public Host {
     std::fprintf(err_, "  [Enter: %s, a path: that file, -: cancel]\n",
                  request.proposedName.empty() ? "cancel" : "this name");
     std::string line;
-    if (!ReadLine("> ", Kind::Answer, &line) || line == "-") return {};
+    if (!ReadLine("> ", Kind::kAnswer, &line) || line == "-") return {};
     if (Trim(line).empty()) {
       if (request.proposedName.empty()) return {};
       return {true, request.proposedName, 0};
@@ -172,13 +160,13 @@ class ConsoleHost : public Host {
       ClearStatus();
     }
     std::string line;
-    if (!ReadLine(prompt, Kind::Command, &line)) {
+    if (!ReadLine(prompt, Kind::kCommand, &line)) {
       HostClose(main);  // the end of the input is the close box
       return;
     }
     std::string typed = Trim(line);
     if (typed.empty()) return;
-    if (typed == "?" || Lower(typed) == "help") {
+    if (typed == "?" || LowerAscii(typed) == "help") {
       std::fprintf(err_, "Commands:\n%s", Escaped(console::CommandList(menu), true).c_str());
       return;
     }
@@ -263,7 +251,7 @@ class ConsoleHost : public Host {
       if (c.className != "EDIT") continue;
       std::fprintf(err_, "  %s \"%s\"\n", Escaped(label).c_str(), Escaped(c.text).c_str());
       std::string line;
-      if (!ReadLine("> ", Kind::Answer, &line) || line == "-") {
+      if (!ReadLine("> ", Kind::kAnswer, &line) || line == "-") {
         HostDialogCommand(dialog, IDCANCEL);
         return;
       }

@@ -46,7 +46,7 @@ std::string PlainText(const std::string& html);
 // Lines typed at a terminal with editing and a history of each kind.
 class LineEditor {
  public:
-  enum class Kind { Command, Answer, Key };  // Key: one answer, kept in no history
+  enum class Kind { kCommand, kAnswer, kKey };  // kKey: one answer, kept in no history
   virtual ~LineEditor() = default;
   // One line without its line end; false at the end of the input.
   virtual bool Read(const std::string& prompt, Kind kind, std::string* line) = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/hosts/console/console_internal.h"
+#include "platform/text_helpers.h"
 
 namespace platform::console {
 
@@ -14,20 +15,6 @@ std::string Hex(const char* format, unsigned value) {
   char buf[8];
   std::snprintf(buf, sizeof buf, format, value);
   return buf;
-}
-
-// The length of the valid UTF-8 sequence at s[i], or 0 when there is none.
-std::size_t Utf8Length(const std::string& s, std::size_t i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-  if (c >= 0xF5 || n == 0 || i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-  unsigned char d = static_cast<unsigned char>(s[i + 1]);
-  // Overlong forms and surrogates are no character.
-  if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d >= 0xA0) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d >= 0x90))
-    return 0;
-  return n;
 }
 
 // The code point of the valid UTF-8 sequence of `n` bytes at `p`.

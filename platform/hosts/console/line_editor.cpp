@@ -8,6 +8,7 @@
 #include <clocale>
 #include <csignal>
 
+#include "platform/app_name.h"
 #include "platform/hosts/console/console_internal.h"
 
 namespace platform::console {
@@ -77,7 +78,7 @@ class EditLineEditor : public LineEditor {
   bool Read(const std::string& prompt, Kind kind, std::string* line) override {
     line->clear();
     prompt_ = prompt;
-    History* history = histories_[kind == Kind::Command ? 0 : 1];
+    History* history = histories_[kind == Kind::kCommand ? 0 : 1];
     ::el_set(el_, EL_HIST, ::history, history);
     int count = 0;
     ::el_resize(el_);
@@ -95,7 +96,7 @@ class EditLineEditor : public LineEditor {
     }
     *line = std::string(got, static_cast<std::size_t>(count));
     while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
-    if (kind != Kind::Key && line->find_first_not_of(" \t") != std::string::npos) {
+    if (kind != Kind::kKey && line->find_first_not_of(" \t") != std::string::npos) {
       HistEvent ev;
       ::history(history, &ev, H_ENTER, line->c_str());
     }
@@ -123,7 +124,7 @@ std::unique_ptr<LineEditor> MakeLineEditor(std::FILE* in, std::FILE* out) {
   // The terminal's character set, so that names beyond ASCII are edited and
   // shown as characters rather than bytes.
   std::setlocale(LC_CTYPE, "");
-  EditLine* el = ::el_init("ondrix", in, out, out);
+  EditLine* el = ::el_init(ApplicationProgramName().c_str(), in, out, out);
   if (el == nullptr) return nullptr;
   return std::make_unique<EditLineEditor>(el, in, out);
 }

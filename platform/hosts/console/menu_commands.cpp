@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/hosts/console/console_internal.h"
+#include "platform/text_helpers.h"
 
 namespace platform::console {
 
@@ -20,7 +21,7 @@ std::string Normalize(const std::string& text) {
     }
     if (blank) out += ' ';
     blank = false;
-    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out += LowerAscii(c);
   }
   return out;
 }
@@ -118,9 +119,7 @@ std::string ItemName(const MenuItemView& item) {
   std::string out;
   for (char c : item.text)
     if (c != '&') out += c;
-  std::size_t b = out.find_first_not_of(" \t");
-  if (b == std::string::npos) return std::string();
-  return out.substr(b, out.find_last_not_of(" \t") - b + 1);
+  return Trim(out);
 }
 
 }  // namespace platform::console

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/hosts/console/console_internal.h"
+#include "platform/text_helpers.h"
 
 namespace platform::console {
 
@@ -10,10 +11,7 @@ namespace {
 
 bool StartsWithAt(const std::string& s, std::size_t i, const char* word) {
   std::size_t n = std::strlen(word);
-  if (i + n > s.size()) return false;
-  for (std::size_t k = 0; k < n; ++k)
-    if (std::tolower(static_cast<unsigned char>(s[i + k])) != word[k]) return false;
-  return true;
+  return i + n <= s.size() && EqualIgnoringCase(std::string_view(s).substr(i, n), word);
 }
 
 // Tags that end a line of text where they stand.
@@ -46,7 +44,7 @@ std::string PlainText(const std::string& html) {
       if (close == std::string::npos) break;
       std::string tag;
       for (std::size_t k = i + 1; k < close && !std::isspace(static_cast<unsigned char>(html[k])); ++k)
-        tag += static_cast<char>(std::tolower(static_cast<unsigned char>(html[k])));
+        tag += LowerAscii(html[k]);
       if (tag == "pre") pre = true;
       if (tag == "/pre") pre = false;
       if (BreaksLine(tag))

@@ -30,7 +30,7 @@ bool Set(const char* name) {
     if (type == QtFatalMsg) ::_exit(1);
   });
   int argc = 1;
-  char name[] = "ondrix";
+  char name[] = "probe";  // only whether the display opens matters here
   char* argv[] = {name, nullptr};
   QGuiApplication probe(argc, argv);
   ::_exit(0);

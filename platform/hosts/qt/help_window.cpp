@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/app_name.h"
 #include "platform/hosts/qt/qt_parts.h"
 
 namespace platform::qt {
@@ -47,7 +48,8 @@ void HelpWindow::ShowFile(const std::string& path, QWidget* beside) {
     setPlainText(QStringLiteral("Cannot find the help file ") + file + QLatin1Char('.'));
   }
   QString title = documentTitle();
-  setWindowTitle(title.isEmpty() ? QStringLiteral("Ondrix Help") : title);
+  if (title.isEmpty()) title = QString::fromStdString(ApplicationDisplayName() + " Help").trimmed();
+  setWindowTitle(title);
   if (!isVisible()) PlaceBeside(beside);
   show();
   raise();

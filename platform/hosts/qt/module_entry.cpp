@@ -3,6 +3,6 @@
 // the desktop toolkit's libraries (they would triple its resident memory).
 #include "platform/hosts/qt/qt_host.h"
 
-extern "C" platform::Host* OndrixMakeQtHost(int* argc, char** argv) {
+extern "C" platform::Host* PlatformMakeQtHost(int* argc, char** argv) {
   return platform::MakeQtHost(*argc, argv).release();
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "platform/app_name.h"
 #include "platform/dialog.h"
 #include "platform/hosts/qt/display_probe.h"
 #include "platform/hosts/qt/qt_parts.h"
@@ -188,8 +189,11 @@ std::unique_ptr<Host> MakeQtHost(int& argc, char** argv) {
   std::unique_ptr<QApplication> app;
   if (QCoreApplication::instance() == nullptr) {
     if (!qt::DisplayOpens()) return nullptr;
-    QCoreApplication::setApplicationName(QStringLiteral("ondrix"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("ondrix"));
+    const std::string& program = ApplicationProgramName();
+    if (!program.empty()) {
+      QCoreApplication::setApplicationName(QString::fromStdString(program));
+      QGuiApplication::setDesktopFileName(QString::fromStdString(program));
+    }
     app = std::make_unique<QApplication>(argc, argv);
   } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
     return nullptr;  // a program without widgets cannot show windows

@@ -13,8 +13,7 @@ std::unique_ptr<Host> MakeQtHost(int& argc, char** argv);
 
 }  // namespace platform
 
-// The same, as the loadable module "libondrix_qt.so" exports it; the caller
-// owns the host it gives.
-extern "C" platform::Host* OndrixMakeQtHost(int* argc, char** argv);
-constexpr const char* kQtHostModule = "libondrix_qt.so";
-constexpr const char* kQtHostEntry = "OndrixMakeQtHost";
+// The same, as the loadable module of the desktop host exports it (the build
+// names the module's file); the caller owns the host it gives.
+extern "C" platform::Host* PlatformMakeQtHost(int* argc, char** argv);
+constexpr const char* kQtHostEntry = "PlatformMakeQtHost";

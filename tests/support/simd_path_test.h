@@ -1,0 +1,23 @@
+// Ground for the Base64 kernels' tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/simd_path.h"
+
+namespace testing_support {
+
+// The kernels' tests run once on each path (core/simd_path.h), named by it;
+// a path this processor lacks is skipped.
+class SimdPathTest : public ::testing::TestWithParam<SimdPath> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+std::string SimdPathName(const ::testing::TestParamInfo<SimdPath>& info);
+#define ONDRIX_EACH_SIMD_PATH \
+  ::testing::Values(SimdPath::kScalar, SimdPath::kSsse3, SimdPath::kAvx2), ::testing_support::SimdPathName
+
+}  // namespace testing_support
