@@ -18,7 +18,7 @@
 //   Base64 line never holds a blank): the read position stays at the 'F' and
 //   nothing of that line is decoded. The body's first byte begins a line.
 // Text behind a body is so never decoded into it, and a body this program's
-// encoder wrote, which ends with the input, decodes as it always has.
+// encoder wrote, which ends with the input, decodes whole.
 
 enum class DecodeStop {
   kInput,       // the span is used up (or too short to decide a line end): give more

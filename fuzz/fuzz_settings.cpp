@@ -1,7 +1,7 @@
 // The settings file: any bytes as ondrix.ini in a private configuration
 // directory. Loading gives bounded texts and flags that match them; a toggle
 // that writes reads back as written and leaves every other setting reading
-// as before; so does a directory text written by the Directories dialog.
+// as it was; so does a directory text written by the Directories dialog.
 #include <sys/stat.h>
 
 #include <cstdlib>

@@ -52,6 +52,7 @@ void RunDirectoriesDialog(HWND owner, WORD mode) {
   FARPROC proc = MakeProcInstance(DirDlgProc, appState.hInstance);
   DialogBox(appState.hInstance, "DIR", owner, proc);
   FreeProcInstance(proc);
-  // Also after Cancel: a directory filled in memory now counts as set.
+  // Also after Cancel: the empty flags are derived from the texts in memory
+  // and must agree with them however the dialog ended.
   RefreshDirectoryFlags();
 }

@@ -103,7 +103,7 @@ bool OutputFailed(const char* lostAtStart) {
 }
 
 // The only options: a lone argument that names them and no file. Anything
-// else is a path, as it always is.
+// else is a path, so a file of any name can be given.
 bool AnswerOption(int argc, char** argv) {
   if (argc != 2) return false;
   std::string arg = argv[1];

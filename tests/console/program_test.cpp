@@ -256,7 +256,7 @@ TEST_F(ProgramTest, HelpAndVersionOptionsWhenNoSuchFileExists) {
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(out, "ondrix " ONDRIX_VERSION "\n");
   EXPECT_FALSE(Exists(home.path() + "/.config/ondrix.ini"));  // no command was read
-  // Anything else is a path, as before.
+  // Anything else is a path.
   Run("--verbose", "");
   EXPECT_EQ(exitCode, 1);
   EXPECT_TRUE(Contains(err, "--verbose: Can't Open Input File")) << err;

@@ -134,7 +134,7 @@ TEST_F(DecodeBodyTest, EndsBehindTheLineOfACompletingPadAndBeforeAFromLine) {
       {"a top-bit pad", "QQ=\xBD\r\nQUJD", "A", true, "QUJD"},
       {"an empty line behind the pad's line", "QQ==\r\n\r\n", "A", true, "\r\n"},
       // At the end of the input the body ends with the input, as a body the
-      // encoder wrote always has.
+      // encoder wrote does.
       {"pads at the end of the input", "QQ==", "A", false, ""},
       {"pads and a line end at the end of the input", "QQ==\r\n", "A", false, ""},
       {"pads and a CR at the end of the input", "QUI=\r", "AB", false, ""},

@@ -381,7 +381,7 @@ TEST_F(DecodeJobTest, RepeatedNamesAreNumberedAndSaveAsProposesTheNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.longNames);
     appState.longNames = c.longNames ? 1 : 0;
-    // A file that was there before the job is replaced as before.
+    // A file that was there before the job is replaced.
     testing_support::WriteFile(*dir / c.names[0], "old");
     appState.autoDecode = 0;
     host->fileDialogs.clear();

@@ -152,7 +152,7 @@ TEST_F(EncodeBodyTest, BitReaderDeliversRequestedWidths) {
   }
 }
 
-// 302 * 65536 bytes and more: bytesPerStep no longer fits 16 bits, and the
+// 302 * 65536 bytes and more: bytesPerStep does not fit 16 bits, and the
 // bar still steps in proportion to the input. The file is sparse, so it costs
 // no disk.
 TEST_F(EncodeBodyTest, HugeInputStepsInProportion) {

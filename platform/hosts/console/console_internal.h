@@ -57,7 +57,7 @@ std::unique_ptr<LineEditor> MakeLineEditor(std::FILE* in, std::FILE* out);
 // The terminal's width in columns (0 when unknown); read again after the
 // terminal was resized.
 int TerminalColumns(std::FILE* terminal);
-// Watches for the terminal's resizing from now on / no more.
+// Start and stop watching for the terminal's resizing.
 void WatchTerminalSize();
 void StopWatchingTerminalSize();
 
