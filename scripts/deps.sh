@@ -12,11 +12,13 @@ ondrix_try_packages=(cmake g++ make pkgconf libedit-dev)
 ondrix_desktop_packages=(qt6-base-dev)
 # scripts/fuzz-smoke and bench/fuzz: the fuzz targets, built with clang.
 ondrix_fuzz_packages=(cmake make pkgconf libedit-dev clang libclang-rt-14-dev)
+# scripts/package: the Release program with the window, made into a .deb.
+ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[@]}" dpkg-dev)
 # scripts/test: everything (both builds and their tests, the package, the
 # manual page's check, the fuzz smoke).
-ondrix_test_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[@]}" "${ondrix_fuzz_packages[@]}"
+ondrix_test_packages=("${ondrix_package_packages[@]}" "${ondrix_fuzz_packages[@]}"
                       python3 coreutils googletest libgtest-dev libbenchmark-dev xvfb xauth
-                      dpkg-dev man-db groff-base desktop-file-utils)
+                      man-db groff-base desktop-file-utils)
 
 # The Debian package behind each name the CMake files require
 # (find_package NAME or a pkg-config module).
