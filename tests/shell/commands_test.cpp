@@ -66,9 +66,12 @@ std::vector<Scenario> Scenarios() {
          const auto& d = t.host->fileDialogs[0];
          EXPECT_FALSE(d.save);
          EXPECT_EQ(d.lStructSize, sizeof(OPENFILENAME));
-         // Its own list, with saved mail; the Encode As dialog's lacks it.
-         EXPECT_EQ(d.filter, Filter({"Base64 Encoded Files(*.B64)", "*.b64", "Text Files(*.TXT)", "*.txt",
-                                     "Mail Files(*.EML;*.MBOX)", "*.eml;*.mbox", "All Files(*.*)", "*.*"}));
+         // Its own list, with saved mail; the Encode As dialog's lacks it. It
+         // opens on the entry of every decoded extension, All Files next.
+         EXPECT_EQ(d.filter, Filter({"Mail and Base64 Files(*.EML;*.MBOX;*.TXT;*.B64;*.ENC)",
+                                     "*.eml;*.mbox;*.txt;*.b64;*.enc", "All Files(*.*)", "*.*",
+                                     "Base64 Encoded Files(*.B64)", "*.b64", "Text Files(*.TXT)", "*.txt",
+                                     "Mail Files(*.EML;*.MBOX)", "*.eml;*.mbox"}));
          EXPECT_EQ(d.nFilterIndex, 1u);
          EXPECT_EQ(d.flags, 0x1800u);
          EXPECT_EQ(d.file, "");
