@@ -135,6 +135,18 @@ class TemplateDialog : public QDialog {
   std::vector<Control> controls_;
 };
 
+// The margins of the window manager's frame around a shown window: a window
+// not shown yet has none of its own, and the manager gives every one the same.
+QMargins FrameMargins(const QWidget* window);
+// The help window's frame for the `wanted` one: never larger than `room`,
+// and narrowed, to a point, to fit beside the main window's frame `main`.
+QSize HelpFrameSize(const QRect& main, const QSize& wanted, const QRect& room);
+// Where the help window's frame of `frame` goes beside the main window's
+// frame `main`: where it covers none of it if there is such a place, else
+// where it covers the least; always wholly inside `room` (the screen's
+// available area), which `frame` must fit.
+QPoint HelpFramePlace(const QRect& main, const QSize& frame, const QRect& room);
+
 // The help file in a window of its own; it never holds the program.
 class HelpWindow : public QTextBrowser {
  public:
