@@ -1,7 +1,7 @@
 // The manual page against the built program: man reads it without a warning,
 // it names every option the program's usage lists, and its settings are
 // exactly the sections and keys the program writes to its settings file.
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 
@@ -72,9 +72,14 @@ TEST_F(ManualPageTest, ManReadsItWithoutAWarning) {
 TEST_F(ManualPageTest, NamesEveryOptionOfTheUsage) {
   std::string usage = RunCommand(InWork() + Quote(program) + " --help", "", &exitCode);
   ASSERT_EQ(exitCode, 0);
+  // Each word that begins with '-' and a letter, without a comma after it.
   std::set<std::string> options;
-  std::regex option(R"((^|[\s,])(--?[A-Za-z][A-Za-z-]*))");
-  for (std::sregex_iterator it(usage.begin(), usage.end(), option), end; it != end; ++it) options.insert((*it)[2]);
+  std::istringstream words(usage);
+  for (std::string word; words >> word;) {
+    if (!word.empty() && word.back() == ',') word.pop_back();
+    std::size_t letter = word.find_first_not_of('-');
+    if (letter >= 1 && letter <= 2 && std::isalpha(static_cast<unsigned char>(word[letter]))) options.insert(word);
+  }
   ASSERT_FALSE(options.empty()) << usage;
   std::set<std::string> documented = ItemTags(Section(page, "OPTIONS"));
   for (const auto& o : options) EXPECT_TRUE(documented.count(o)) << o << " is not an item of OPTIONS";

@@ -410,21 +410,37 @@ std::vector<Scenario> Scenarios() {
          EXPECT_GT(out.size(), kBig.size() * 4 / 3);
          EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
        }},
-      {"CloseBoxInTheMiddleOfADecodeJobLetsTheJobFinish", "mail.b64",
-       [](ShellTest& t) {
-         DecodeSettings(t);
-         WriteFile(t.Path("mail.b64"), Mail({{"big.bin", kBig}, {"notes.txt", kNotes}}));
-         t.host->AtPoll(1, [] { platform::HostClose(appState.hMainWnd); });
-       },
-       [](ShellTest& t) {
-         EXPECT_EQ(t.host->waits, 0u);
-         EXPECT_EQ(ReadFile(t.Path("big.bin")), kBig);
-         EXPECT_EQ(ReadFile(t.Path("notes.txt")), kNotes);
-       }},
   };
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, CommandScenarioTest, ::testing::ValuesIn(Scenarios()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The close box in the middle of a decode job, with Auto Decode on and off:
+// the part being written is finished, no dialog opens after it, the later
+// parts are not written (nor left behind as temporary files), one line on
+// standard error counts them, and the run ends with status 1.
+class CloseMidJobTest : public ShellTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CloseMidJobTest, FinishesThePartAndWritesNoMore) {
+  bool autoDecode = GetParam();
+  WriteSettings(autoDecode ? "[Options]\nautodecode=1\n" : "[Options]\nautodecode=0\n");
+  WriteFile(Path("mail.b64"), Mail({{"big.bin", kBig}, {"notes.txt", kNotes}, {"more.bin", kPicture}}));
+  if (!autoDecode) host->AnswerFileDialog(Path("big.bin"));
+  host->AtPoll(1, [] { platform::HostClose(appState.hMainWnd); });
+  ::testing::internal::CaptureStderr();
+  int status = Run("mail.b64");
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(host->waits, 0u);
+  EXPECT_EQ(host->fileDialogs.size(), autoDecode ? 0u : 1u);
+  EXPECT_TRUE(host->messageBoxes.empty());
+  EXPECT_EQ(ReadFile(Path("big.bin")), kBig);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"big.bin", "mail.b64"}));
+  EXPECT_EQ(err, "Ondrix: the window was closed during the job; 2 more parts were not written\n");
+  EXPECT_TRUE(platform::TopLevelWindows().empty());
+}
+INSTANTIATE_TEST_SUITE_P(AutoDecode, CloseMidJobTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "On" : "Off"); });
 
 }  // namespace
