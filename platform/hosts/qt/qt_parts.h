@@ -31,6 +31,15 @@ double AverageCharWidth(const QFontMetrics& metrics);
 QString FromLayer(const std::string& text);
 std::string PathToLayer(const QString& path);
 
+// A window's caption as its title bar can show it whole, and the width in
+// pixels the window takes for that: never wider than the screen's available
+// area, where a caption too long is shortened at its start.
+struct FittedCaption {
+  QString text;
+  int width;
+};
+FittedCaption FitCaption(const QString& caption, const QWidget* window);
+
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT flags);
 FileDialogAnswer RunFileDialog(const FileDialogRequest& request, QWidget* parent);
 
@@ -124,6 +133,7 @@ class TemplateDialog : public QDialog {
   QWidget* MakeControl(const ControlView& c);
   QRect PixelRect(int x, int y, int cx, int cy) const;
   void PlaceNear(QWidget* owner, const DialogView& view);
+  void ShowCaption(const QString& caption);
   // Hands the edits' texts to the layer, then the command.
   void Command(int id);
 
@@ -132,6 +142,7 @@ class TemplateDialog : public QDialog {
   double unitX_ = 1.0;
   double unitY_ = 1.0;
   int defaultId_ = IDOK;
+  QSize templateSize_;
   std::vector<Control> controls_;
 };
 
