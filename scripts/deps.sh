@@ -12,8 +12,9 @@ ondrix_try_packages=(cmake g++ make pkgconf libedit-dev)
 ondrix_desktop_packages=(qt6-base-dev)
 # scripts/fuzz-smoke and bench/fuzz: the fuzz targets, built with clang.
 ondrix_fuzz_packages=(cmake make pkgconf libedit-dev clang libclang-rt-14-dev)
-# scripts/package: the Release program with the window, made into a .deb.
-ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[@]}" dpkg-dev)
+# scripts/package: the Release program with the window, made into a .deb;
+# CPack computes its dependencies with dpkg-shlibdeps and needs file(1).
+ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[@]}" dpkg-dev file)
 # scripts/test: everything (both builds and their tests, the package, the
 # manual page's check, the fuzz smoke).
 ondrix_test_packages=("${ondrix_package_packages[@]}" "${ondrix_fuzz_packages[@]}"
