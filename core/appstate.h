@@ -30,6 +30,10 @@ struct AppState {
   WORD inputDone;
   WORD inputOpen;
   WORD partEnded;
+  // The main window was closed while a decode job ran: the parts found after
+  // that are read past unwritten and counted.
+  WORD windowClosedInJob;
+  std::uint32_t partsLeft;
 
   // Progress (core/bar.h). `bytesPerStep` is the input length / kBarDivisor.
   // Inputs of kBarDivisor * 65536 bytes and more do not fit 16 bits, so both

@@ -69,6 +69,25 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
   RestoreTitle();
 }
 
+// A part found after the main window was closed: no dialog opens without
+// the window and nothing more is written. Its body is read into a temporary
+// file beside `outputPath` that is removed, only to reach the next part.
+void PassOverPart(const std::string& outputPath) {
+  appState.windowClosedInJob = 1;
+  bool namesInput = false;
+  Stream* out = outputPath.size() < kPathSize
+                    ? platform::StreamOpenOutput(outputPath.c_str(), "wb", appState.decodeIn, &namesInput)
+                    : nullptr;
+  ++appState.partsLeft;
+  if (out == nullptr) return FinishInput();  // the later parts cannot be reached, nor counted
+  appState.decodeOut = out;
+  appState.bitBufferReady = 0;
+  DecodeBase64Body();
+  appState.decodeOut = nullptr;
+  platform::StreamDiscard(out);
+  if (appState.inputDone || platform::StreamFailed(appState.decodeIn)) FinishInput();
+}
+
 // One part of the open input: its name or signature, its output path, then
 // its body.
 void DecodeNextPart();
@@ -140,6 +159,7 @@ void DecodeNextPart() {
     outputPath = UnusedOutputPath(outputPath, input.name, extension, longNames ? kLongName : kShortKept);
   }
 
+  if (!IsWindow(appState.hMainWnd)) return PassOverPart(outputPath);
   if (appState.autoDecode == 0) {
     std::string proposed = outputPath;
     switch (AskOutputPath(outputPath)) {

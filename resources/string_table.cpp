@@ -19,10 +19,12 @@ const platform::StringResource kStrings[] = {
     {IDS_CANT_WRITE_OUTPUT, "Unable to Write Output File"},
     {IDS_CANT_OVERWRITE_INPUT, "Unable to Overwrite Input File"},
     {IDS_CANT_WRITE_SETTINGS, "Unable to Write Settings File"},
-    // Saved mail (.eml, .mbox) decodes like a text file.
+    // Saved mail (.eml, .mbox) decodes like a text file. The dialog opens on
+    // every extension that is decoded, and All Files comes next: the mails
+    // of a Maildir or MH folder have no extension.
     {IDS_DECODE_FILTER,
-     "Base64 Encoded Files(*.B64)|*.b64|Text Files(*.TXT)|*.txt|Mail Files(*.EML;*.MBOX)|*.eml;*.mbox|"
-     "All Files(*.*)|*.*|"},
+     "Mail and Base64 Files(*.EML;*.MBOX;*.TXT;*.B64;*.ENC)|*.eml;*.mbox;*.txt;*.b64;*.enc|All Files(*.*)|*.*|"
+     "Base64 Encoded Files(*.B64)|*.b64|Text Files(*.TXT)|*.txt|Mail Files(*.EML;*.MBOX)|*.eml;*.mbox|"},
 };
 const std::size_t kStringCount = sizeof kStrings / sizeof kStrings[0];
 

@@ -1,7 +1,32 @@
-# Sourced by the set-up commands: installs the Debian packages the project
-# needs when they are missing (as root), or prints the one line to run.
-ondrix_packages=(cmake g++ make pkgconf python3 coreutils googletest libgtest-dev libbenchmark-dev
-                 qt6-base-dev xvfb xauth clang libclang-rt-14-dev libedit-dev bindfs)
+# Sourced by the set-up commands: the one place that lists the Debian packages
+# each command needs; installs the missing ones (as root) or prints the one
+# line that does.
+#
+# Each list holds everything the configuration its command builds asks for,
+# so whichever command runs first on a fresh machine installs what it needs.
+# scripts/check-packages compares them with the CMake files.
+
+# scripts/try: the Release program without tests, on the console.
+ondrix_try_packages=(cmake g++ make pkgconf libedit-dev)
+# scripts/try on a desktop adds the window.
+ondrix_desktop_packages=(qt6-base-dev)
+# scripts/fuzz-smoke and bench/fuzz: the fuzz targets, built with clang.
+ondrix_fuzz_packages=(cmake make pkgconf libedit-dev clang libclang-rt-14-dev)
+# scripts/package: the Release program with the window, made into a .deb;
+# CPack computes its dependencies with dpkg-shlibdeps and needs file(1).
+ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[@]}" dpkg-dev file)
+# scripts/test: everything (both builds and their tests, the package, the
+# manual page's check, the fuzz smoke).
+ondrix_test_packages=("${ondrix_package_packages[@]}" "${ondrix_fuzz_packages[@]}"
+                      python3 coreutils googletest libgtest-dev libbenchmark-dev xvfb xauth
+                      man-db groff-base desktop-file-utils bindfs)
+
+# The Debian package behind each name the CMake files require
+# (find_package NAME or a pkg-config module).
+declare -A ondrix_cmake_providers=(
+  [PkgConfig]=pkgconf [libedit]=libedit-dev [GTest]=libgtest-dev [benchmark]=libbenchmark-dev
+  [Qt6]=qt6-base-dev
+)
 
 ondrix_missing_packages() {
   local missing=() p
@@ -23,8 +48,23 @@ ondrix_ensure_packages() {
     # shellcheck disable=SC2086
     apt-get install -y -qq --no-install-recommends $missing >&2
   else
+    # A fresh machine has fetched no package lists yet: the line fetches them.
     echo "Missing packages. Run as root:" >&2
-    echo "  apt-get install -y $missing" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends $missing" >&2
     exit 1
+  fi
+}
+
+# ondrix_logged LOG COMMAND...: runs COMMAND with its output in LOG; when it
+# fails, shows that output and exits with its status.
+ondrix_logged() {
+  local log=$1 rc=0
+  shift
+  mkdir -p "$(dirname "$log")"
+  "$@" >"$log" 2>&1 || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    cat "$log" >&2
+    echo "== failed ($rc): $* (output above, kept in $log)" >&2
+    exit "$rc"
   fi
 }

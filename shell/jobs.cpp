@@ -1,5 +1,6 @@
 // Starting a job: the progress state before it, the decode loop, and the
 // input directories that follow the files chosen or dropped.
+#include <cstdio>
 #include <cstring>
 
 #include "decoder/decoder.h"
@@ -18,7 +19,14 @@ void ResetJobState(HWND hwnd) {
 }
 
 void DecodeCurrentFile() {
+  appState.windowClosedInJob = 0;
+  appState.partsLeft = 0;
   while (appState.inputDone == 0) StartDecodePart();
+  // Without a window there is nothing to show a message in: one line on
+  // standard error tells what was not written, and the exit status is 1.
+  if (appState.windowClosedInJob)
+    std::fprintf(stderr, "Ondrix: the window was closed during the job; %lu more part%s not written\n",
+                 static_cast<unsigned long>(appState.partsLeft), appState.partsLeft == 1 ? " was" : "s were");
 }
 
 void FillWithCurrentDirectory(char* dir) {

@@ -4,7 +4,8 @@
 usage: pty_session.py COLS STDOUT TRANSCRIPT PROGRAM [ARG...] < STEPS
 
 The program's standard input and standard error are the terminal; its
-standard output goes to the file STDOUT. Each line of STEPS is one of
+standard output goes to the file STDOUT, or to the terminal too when STDOUT
+is "-". Each line of STEPS is one of
   wait TEXT     wait until TEXT appears after the previous wait's match
   send TEXT     type TEXT (Python escapes: \\r, \\x04, \\x1b[A)
   resize COLS   resize the terminal (a NUL marks the place in the transcript)
@@ -35,8 +36,9 @@ def main():
     pid, fd = pty.fork()
     if pid == 0:
         set_size(0, cols)
-        out = os.open(stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-        os.dup2(out, 1)
+        if stdout_path != "-":
+            out = os.open(stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+            os.dup2(out, 1)
         os.environ["TERM"] = "vt100"
         os.execv(argv[0], argv)
     transcript = bytearray()

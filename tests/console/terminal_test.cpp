@@ -43,14 +43,16 @@ class TerminalTest : public console_testing::ProgramFixture {
  protected:
   // Plays `steps` (see pty_session.py) with the program at a terminal of
   // `columns`; fills `transcript` and `out` (its standard output).
-  void Session(int columns, const std::string& args, const std::string& steps) {
-    std::string outFile = home.path() + "/stdout", transcriptFile = home.path() + "/transcript";
+  // With `stdoutShown` the program's standard output is the terminal too.
+  void Session(int columns, const std::string& args, const std::string& steps, bool stdoutShown = false) {
+    std::string outFile = stdoutShown ? std::string("-") : home.path() + "/stdout";
+    std::string transcriptFile = home.path() + "/transcript";
     std::string command = InWork() + "python3 " + Quote(ONDRIX_PTY_SESSION) + " " +
                           std::to_string(columns) + " " + Quote(outFile) + " " + Quote(transcriptFile) + " " +
                           Quote(program) + " " + args;
     RunCommand(command, steps, &exitCode);
     transcript = ReadFile(transcriptFile);
-    out = ReadFile(outFile);
+    out = stdoutShown ? std::string() : ReadFile(outFile);
   }
 
   std::string transcript;
@@ -91,6 +93,49 @@ TEST_F(TerminalTest, StatusLineFitsTheTerminalAndIsClearedAtTheEnd) {
     std::size_t lastClear = transcript.rfind("\r\x1b[K");
     ASSERT_NE(lastClear, std::string::npos);
     EXPECT_EQ(ScreenPieces(transcript.substr(lastClear)).back(), "") << transcript.substr(lastClear);
+  }
+}
+
+// Standard output on the same terminal: each written path stands alone on its
+// line, and the status line, drawn again below it, still fits.
+TEST_F(TerminalTest, WrittenPathsStandAloneBesideTheStatusLine) {
+  WriteFile(work + kLongName, RandomBytes(3000000, 11));
+  WriteFile(work + "second.bin", RandomBytes(2000000, 12));
+  const int columns = 60;
+  Session(columns, kLongName,
+          "wait [Enter: this name\n"
+          "send \\r\n"
+          "wait > \n"
+          "send encode file\\r\n"
+          "wait > \n"
+          "send second.bin\\r\n"
+          "wait [Enter: this name\n"
+          "send \\r\n"
+          "wait Ondrix [\n"
+          "wait > \n"
+          "send \\x04\n",
+          true);
+  ASSERT_EQ(exitCode, 0) << transcript;
+  std::vector<std::string> paths = {work + "a_rather_long_file_name_for_the_status_line.B64", work + "second.B64"};
+  std::vector<std::string> pieces = ScreenPieces(transcript);
+  for (const auto& path : paths) {
+    bool alone = false;
+    for (const auto& piece : pieces) {
+      if (!Contains(piece, path) || piece.rfind("Encode As: ", 0) == 0) continue;  // the dialog's proposal
+      EXPECT_EQ(piece, path) << "a path shares its line";
+      alone = alone || piece == path;
+    }
+    EXPECT_TRUE(alone) << path << "\n" << transcript;
+  }
+  // After each path the status line is drawn again on the next line.
+  for (const auto& path : paths) {
+    std::size_t at = transcript.rfind(path + "\r\n");
+    ASSERT_NE(at, std::string::npos) << transcript;
+    EXPECT_EQ(transcript.substr(at + path.size() + 2, 4), "\r\x1b[K") << path;
+  }
+  for (const auto& piece : pieces) {
+    if (piece.rfind("encoding ", 0) != 0 && piece.rfind("Ondrix [", 0) != 0) continue;
+    EXPECT_LT(platform::console::Columns(piece), columns) << piece;
   }
 }
 

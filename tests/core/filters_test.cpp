@@ -3,12 +3,15 @@
 // in the order the sniffed type codes name them, All last.
 #include <cstring>
 #include <iterator>
+#include <cctype>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/appstate.h"
 #include "core/filters.h"
+#include "core/helpers.h"
 #include "resources/resource_ids.h"
 #include "resources/save_filters.h"
 #include "tests/support/test_support.h"
@@ -51,14 +54,39 @@ TEST_F(FilterListTest, EachListLoadsWholeAsPairs) {
        {{"Base64 Encoded Files(*.B64)", "*.b64"}, {"Text Files(*.TXT)", "*.txt"}, {"All Files(*.*)", "*.*"}}},
       // Saved mail is listed for decoding, and not offered as an encoded file's name.
       {IDS_DECODE_FILTER,
-       {{"Base64 Encoded Files(*.B64)", "*.b64"},
+       {{"Mail and Base64 Files(*.EML;*.MBOX;*.TXT;*.B64;*.ENC)", "*.eml;*.mbox;*.txt;*.b64;*.enc"},
+        {"All Files(*.*)", "*.*"},
+        {"Base64 Encoded Files(*.B64)", "*.b64"},
         {"Text Files(*.TXT)", "*.txt"},
-        {"Mail Files(*.EML;*.MBOX)", "*.eml;*.mbox"},
-        {"All Files(*.*)", "*.*"}}},
+        {"Mail Files(*.EML;*.MBOX)", "*.eml;*.mbox"}}},
   };
   for (const auto& list : lists) {
     SCOPED_TRACE(list.id);
     EXPECT_EQ(Load(list.id), list.pairs);
+  }
+}
+
+// The Decode File dialog opens on its first entry: it shows every file that
+// is decoded (in any letter case) and no other, and All Files comes next for
+// mails without an extension.
+TEST_F(FilterListTest, DecodeFileOpensOnEveryDecodedExtensionThenAll) {
+  Pairs pairs = Load(IDS_DECODE_FILTER);
+  ASSERT_GE(pairs.size(), 2u);
+  EXPECT_EQ(pairs[1].second, "*.*");
+  std::set<std::string> listed;
+  std::string patterns = pairs[0].second + ";";
+  for (std::size_t start = 0, end; (end = patterns.find(';', start)) != std::string::npos; start = end + 1)
+    listed.insert(patterns.substr(start, end - start));
+  for (const char* ext : {".txt", ".b64", ".enc", ".eml", ".mbox", ".TXT", ".Eml", ".MBOX"}) {
+    std::string name = std::string("mail") + ext;
+    EXPECT_TRUE(IsEncodedFileName(name.c_str())) << name;
+    std::string lower = ext;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(listed.count("*" + lower)) << ext << " is decoded but not in " << pairs[0].first;
+  }
+  for (const auto& pattern : listed) {
+    std::string name = "mail" + pattern.substr(1);
+    EXPECT_TRUE(IsEncodedFileName(name.c_str())) << pattern << " is listed but not decoded";
   }
 }
 

@@ -8,7 +8,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +101,14 @@ void Press(QWidget* modal, QMessageBox::StandardButton which) {
 
 }  // namespace
 
+// The width a title bar needs for `caption`: the text in the bold title
+// font and some 100 pixels for the window's icon and buttons.
+int TitleWidth(const QString& caption) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(caption) + 100;
+}
+
 class DialogTest : public QObject {
   Q_OBJECT
   HostFixture f;
@@ -112,6 +124,53 @@ class DialogTest : public QObject {
   void cleanup() {
     QDir::setCurrent(savedCwd);
     f.Stop();
+  }
+
+  // A caption is shown whole: the window is at least as wide as the caption
+  // in the title bar's font and the room its buttons take; on a screen too
+  // narrow, a path is shortened at its start and keeps its file name.
+  void captionsAreShownWhole_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("a path") << QStringLiteral("/home/someone/Mail/Saved/quarterly report for the board.eml") << true;
+    QTest::newRow("a path longer than the screen")
+        << QStringLiteral("/home/someone/") + QStringLiteral("a folder of many words/").repeated(8) +
+               QStringLiteral("quarterly.eml")
+        << false;
+  }
+  void captionsAreShownWhole() {
+    QFETCH(QString, caption);
+    QFETCH(bool, fits);
+    QString title;
+    int width = 0;
+    WhenModal([&](QWidget* w) {
+      title = w->windowTitle();
+      width = w->width();
+      Press(w, QMessageBox::Ok);
+    });
+    MessageBox(nullptr, "Unable to Open Input File", caption.toUtf8().constData(), MB_OK);
+    int room = QGuiApplication::primaryScreen()->availableGeometry().width();
+    QVERIFY2(width <= room, qPrintable(QString::number(width)));
+    if (fits) {
+      QCOMPARE(title, caption);
+      QVERIFY2(width >= TitleWidth(caption), qPrintable(QString::number(width)));
+    } else {
+      QVERIFY2(title.startsWith(QChar(0x2026)) && title.endsWith(QStringLiteral("/quarterly.eml")), qPrintable(title));
+      QVERIFY2(width >= TitleWidth(title), qPrintable(QString::number(width)));
+    }
+  }
+
+  void directoriesDialogShowsItsCaptionWhole() {
+    QString title;
+    int width = 0;
+    WhenModal([&](QWidget* w) {
+      title = w->windowTitle();
+      width = w->width();
+      static_cast<QDialog*>(w)->close();
+    });
+    DialogBox(Instance(), "DIR", f.window, DirProc);
+    QCOMPARE(title, QStringLiteral("Default Decoding Directories"));
+    QVERIFY2(width >= TitleWidth(title), qPrintable(QString::number(width)));
   }
 
   void messageBoxesAnswerWithTheButtonPressed_data() {

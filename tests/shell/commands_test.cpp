@@ -66,9 +66,12 @@ std::vector<Scenario> Scenarios() {
          const auto& d = t.host->fileDialogs[0];
          EXPECT_FALSE(d.save);
          EXPECT_EQ(d.lStructSize, sizeof(OPENFILENAME));
-         // Its own list, with saved mail; the Encode As dialog's lacks it.
-         EXPECT_EQ(d.filter, Filter({"Base64 Encoded Files(*.B64)", "*.b64", "Text Files(*.TXT)", "*.txt",
-                                     "Mail Files(*.EML;*.MBOX)", "*.eml;*.mbox", "All Files(*.*)", "*.*"}));
+         // Its own list, with saved mail; the Encode As dialog's lacks it. It
+         // opens on the entry of every decoded extension, All Files next.
+         EXPECT_EQ(d.filter, Filter({"Mail and Base64 Files(*.EML;*.MBOX;*.TXT;*.B64;*.ENC)",
+                                     "*.eml;*.mbox;*.txt;*.b64;*.enc", "All Files(*.*)", "*.*",
+                                     "Base64 Encoded Files(*.B64)", "*.b64", "Text Files(*.TXT)", "*.txt",
+                                     "Mail Files(*.EML;*.MBOX)", "*.eml;*.mbox"}));
          EXPECT_EQ(d.nFilterIndex, 1u);
          EXPECT_EQ(d.flags, 0x1800u);
          EXPECT_EQ(d.file, "");
@@ -407,21 +410,37 @@ std::vector<Scenario> Scenarios() {
          EXPECT_GT(out.size(), kBig.size() * 4 / 3);
          EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
        }},
-      {"CloseBoxInTheMiddleOfADecodeJobLetsTheJobFinish", "mail.b64",
-       [](ShellTest& t) {
-         DecodeSettings(t);
-         WriteFile(t.Path("mail.b64"), Mail({{"big.bin", kBig}, {"notes.txt", kNotes}}));
-         t.host->AtPoll(1, [] { platform::HostClose(appState.hMainWnd); });
-       },
-       [](ShellTest& t) {
-         EXPECT_EQ(t.host->waits, 0u);
-         EXPECT_EQ(ReadFile(t.Path("big.bin")), kBig);
-         EXPECT_EQ(ReadFile(t.Path("notes.txt")), kNotes);
-       }},
   };
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, CommandScenarioTest, ::testing::ValuesIn(Scenarios()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The close box in the middle of a decode job, with Auto Decode on and off:
+// the part being written is finished, no dialog opens after it, the later
+// parts are not written (nor left behind as temporary files), one line on
+// standard error counts them, and the run ends with status 1.
+class CloseMidJobTest : public ShellTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CloseMidJobTest, FinishesThePartAndWritesNoMore) {
+  bool autoDecode = GetParam();
+  WriteSettings(autoDecode ? "[Options]\nautodecode=1\n" : "[Options]\nautodecode=0\n");
+  WriteFile(Path("mail.b64"), Mail({{"big.bin", kBig}, {"notes.txt", kNotes}, {"more.bin", kPicture}}));
+  if (!autoDecode) host->AnswerFileDialog(Path("big.bin"));
+  host->AtPoll(1, [] { platform::HostClose(appState.hMainWnd); });
+  ::testing::internal::CaptureStderr();
+  int status = Run("mail.b64");
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(host->waits, 0u);
+  EXPECT_EQ(host->fileDialogs.size(), autoDecode ? 0u : 1u);
+  EXPECT_TRUE(host->messageBoxes.empty());
+  EXPECT_EQ(ReadFile(Path("big.bin")), kBig);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"big.bin", "mail.b64"}));
+  EXPECT_EQ(err, "Ondrix: the window was closed during the job; 2 more parts were not written\n");
+  EXPECT_TRUE(platform::TopLevelWindows().empty());
+}
+INSTANTIATE_TEST_SUITE_P(AutoDecode, CloseMidJobTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "On" : "Off"); });
 
 }  // namespace

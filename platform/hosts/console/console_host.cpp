@@ -109,9 +109,11 @@ class ConsoleHost : public Host {
   // holding a line feed is escaped for programs too: read raw, it would be
   // two lines, the second naming a file that was not written.
   void OutputInPlace(const std::string& path) override {
+    bool status = LeaveStatusFor(out_);
     bool escaped = ::isatty(::fileno(out_)) || path.find('\n') != std::string::npos;
     std::fprintf(out_, "%s\n", escaped ? Escaped(path).c_str() : path.c_str());
     std::fflush(out_);
+    if (status) RedrawStatus();
   }
 
   void ShowHelp(const std::string& path, UINT command) override {
@@ -279,6 +281,21 @@ class ConsoleHost : public Host {
     std::fflush(err_);
     statusShown_ = true;
     lastStatus_ = text;
+  }
+
+  // Clears the status line when `stream` writes on its terminal, so that what
+  // it writes starts a line of its own; true when the line was shown.
+  bool LeaveStatusFor(std::FILE* stream) {
+    if (!statusShown_ || !console::SameTerminal(stream, err_)) return false;
+    ClearStatus();
+    return true;
+  }
+
+  // The status line as last drawn, on the line below what was written.
+  void RedrawStatus() {
+    std::fprintf(err_, "%s%s", kClearLine, lastStatus_.c_str());
+    std::fflush(err_);
+    statusShown_ = true;
   }
 
   void ClearStatus() {

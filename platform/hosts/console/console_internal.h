@@ -57,6 +57,9 @@ std::unique_ptr<LineEditor> MakeLineEditor(std::FILE* in, std::FILE* out);
 // The terminal's width in columns (0 when unknown); read again after the
 // terminal was resized.
 int TerminalColumns(std::FILE* terminal);
+// Whether both streams are one terminal (a line written to either lands on
+// the line the other's cursor is on).
+bool SameTerminal(std::FILE* a, std::FILE* b);
 // Start and stop watching for the terminal's resizing.
 void WatchTerminalSize();
 void StopWatchingTerminalSize();

@@ -1,6 +1,8 @@
-// The terminal's width, read once and again after each SIGWINCH.
+// The terminal's width, read once and again after each SIGWINCH, and whether
+// two streams show on one terminal.
 #include <csignal>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/hosts/console/console_internal.h"
@@ -25,6 +27,14 @@ int TerminalColumns(std::FILE* terminal) {
     columns = ::ioctl(::fileno(terminal), TIOCGWINSZ, &ws) == 0 ? ws.ws_col : 0;
   }
   return columns;
+}
+
+bool SameTerminal(std::FILE* a, std::FILE* b) {
+  int fa = ::fileno(a), fb = ::fileno(b);
+  if (fa < 0 || fb < 0 || !::isatty(fa) || !::isatty(fb)) return false;
+  struct stat sa {}, sb {};
+  if (::fstat(fa, &sa) != 0 || ::fstat(fb, &sb) != 0) return false;
+  return sa.st_rdev == sb.st_rdev;
 }
 
 void WatchTerminalSize() {

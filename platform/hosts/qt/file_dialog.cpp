@@ -2,6 +2,8 @@
 // dialog (the same everywhere, and drivable by tests), the answer given back
 // as chosen. The layer checks the answer and asks the overwrite question.
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "platform/hosts/qt/qt_parts.h"
 
@@ -37,6 +39,14 @@ FileDialogAnswer RunFileDialog(const FileDialogRequest& request, QWidget* parent
   }
   if (!request.proposedName.empty()) dialog.selectFile(FromLayer(request.proposedName));
   dialog.setWindowModality(Qt::ApplicationModal);
+  // Never larger than the screen's available area, frame included: at a
+  // large scale factor its own size would run off the screen.
+  if (QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
+    QMargins margins = parent != nullptr ? FrameMargins(parent->window()) : QMargins();
+    QSize room = screen->availableGeometry().size().shrunkBy(margins);
+    dialog.setMaximumSize(room);
+    dialog.resize(dialog.sizeHint().boundedTo(room));
+  }
 
   FileDialogAnswer answer;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;

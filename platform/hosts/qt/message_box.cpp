@@ -1,5 +1,7 @@
 // Message boxes: the caption and text the application gives, modal, no owner.
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "platform/hosts/qt/qt_parts.h"
 
@@ -13,9 +15,19 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT fla
     default: buttons = QMessageBox::Ok; break;
   }
   QMessageBox::Icon icon = (flags & 0xF0) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon;
-  QMessageBox box(icon, FromLayer(caption), FromLayer(text), buttons);
+  QMessageBox box(icon, QString(), FromLayer(text), buttons);
   // Paths and file names are never markup.
   box.setTextFormat(Qt::PlainText);
+  // The box is as wide as its caption needs (QMessageBox sizes itself from
+  // its layout alone, so a spacer across the layout carries the width).
+  FittedCaption fitted = FitCaption(FromLayer(caption), nullptr);
+  box.setWindowTitle(fitted.text);
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    QMargins margins = grid->contentsMargins();
+    int width = fitted.width - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
   box.setWindowModality(Qt::ApplicationModal);
   // With Yes and No the box has no escape: the close box does nothing, as
   // the layer's question must be answered.

@@ -31,6 +31,15 @@ double AverageCharWidth(const QFontMetrics& metrics);
 QString FromLayer(const std::string& text);
 std::string PathToLayer(const QString& path);
 
+// A window's caption as its title bar can show it whole, and the width in
+// pixels the window takes for that: never wider than the screen's available
+// area, where a caption too long is shortened at its start.
+struct FittedCaption {
+  QString text;
+  int width;
+};
+FittedCaption FitCaption(const QString& caption, const QWidget* window);
+
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT flags);
 FileDialogAnswer RunFileDialog(const FileDialogRequest& request, QWidget* parent);
 
@@ -124,6 +133,7 @@ class TemplateDialog : public QDialog {
   QWidget* MakeControl(const ControlView& c);
   QRect PixelRect(int x, int y, int cx, int cy) const;
   void PlaceNear(QWidget* owner, const DialogView& view);
+  void ShowCaption(const QString& caption);
   // Hands the edits' texts to the layer, then the command.
   void Command(int id);
 
@@ -132,8 +142,21 @@ class TemplateDialog : public QDialog {
   double unitX_ = 1.0;
   double unitY_ = 1.0;
   int defaultId_ = IDOK;
+  QSize templateSize_;
   std::vector<Control> controls_;
 };
+
+// The margins of the window manager's frame around a shown window: a window
+// not shown yet has none of its own, and the manager gives every one the same.
+QMargins FrameMargins(const QWidget* window);
+// The help window's frame for the `wanted` one: never larger than `room`,
+// and narrowed, to a point, to fit beside the main window's frame `main`.
+QSize HelpFrameSize(const QRect& main, const QSize& wanted, const QRect& room);
+// Where the help window's frame of `frame` goes beside the main window's
+// frame `main`: where it covers none of it if there is such a place, else
+// where it covers the least; always wholly inside `room` (the screen's
+// available area), which `frame` must fit.
+QPoint HelpFramePlace(const QRect& main, const QSize& frame, const QRect& room);
 
 // The help file in a window of its own; it never holds the program.
 class HelpWindow : public QTextBrowser {

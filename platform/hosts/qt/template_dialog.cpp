@@ -58,8 +58,8 @@ void TemplateDialog::Build(const DialogView& view) {
   QFontMetrics metrics(font);
   unitX_ = AverageCharWidth(metrics) / 4.0;
   unitY_ = metrics.height() / 8.0;
-  setFixedSize(PixelRect(0, 0, view.cx, view.cy).size());
-  setWindowTitle(FromLayer(view.caption));
+  templateSize_ = PixelRect(0, 0, view.cx, view.cy).size();
+  ShowCaption(FromLayer(view.caption));
   for (const ControlView& c : view.controls) {
     QWidget* widget = MakeControl(c);
     if (widget == nullptr) continue;
@@ -128,7 +128,15 @@ void TemplateDialog::PlaceNear(QWidget* owner, const DialogView& view) {
   move(at);
 }
 
-void TemplateDialog::RefreshCaption() { setWindowTitle(FromLayer(WindowTitle(hwnd_))); }
+void TemplateDialog::RefreshCaption() { ShowCaption(FromLayer(WindowTitle(hwnd_))); }
+
+// The template's size, widened where the caption needs it: the controls keep
+// their places, and the room added is at the right.
+void TemplateDialog::ShowCaption(const QString& caption) {
+  FittedCaption fitted = FitCaption(caption, parentWidget());
+  setWindowTitle(fitted.text);
+  setFixedSize(std::max(templateSize_.width(), fitted.width), templateSize_.height());
+}
 
 void TemplateDialog::RefreshControl(HWND control) {
   QWidget* widget = WidgetOf(control);

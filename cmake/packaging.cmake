@@ -1,0 +1,31 @@
+# The manual page and the Debian package (cpack -G DEB, see scripts/package).
+
+# The manual page, compressed as Debian ships manual pages.
+set(ONDRIX_MAN_PAGE ${PROJECT_BINARY_DIR}/docs/ondrix.1.gz)
+add_custom_command(OUTPUT ${ONDRIX_MAN_PAGE}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/docs
+                   COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/ondrix.1 > ${ONDRIX_MAN_PAGE}
+                   DEPENDS ${PROJECT_SOURCE_DIR}/docs/ondrix.1
+                   COMMENT "Compressing the manual page")
+add_custom_target(ondrix_man_page ALL DEPENDS ${ONDRIX_MAN_PAGE})
+install(FILES ${ONDRIX_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ondrix)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Ondrix")
+set(CPACK_PACKAGE_CONTACT "Ondrix maintainers <ondrix@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "encode files as MIME Base64 attachments, decode saved mail into files")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Ondrix turns any file into a MIME attachment in Base64 text, and turns saved mail messages or\n"
+    "files of Base64 text back into the files they carry. It opens a window on a desktop and runs\n"
+    "in a terminal or a script otherwise.")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+# ondrix_VERSION_ARCH.deb
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION mail)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The dependencies are the libraries the program and the window's module link.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
