@@ -5,7 +5,7 @@
 
 enum class SimdPath { kScalar, kSsse3, kAvx2 };
 
-// The path the kernels take now.
+// The path the kernels take: the best one, unless UseSimdPath chose another.
 SimdPath CurrentSimdPath();
 // The widest path this processor can run.
 SimdPath BestSimdPath();

@@ -134,7 +134,6 @@ bool ReadWhole(const std::string& path, std::string* bytes) {
   return ok;
 }
 
-// Replaces the settings file whole with `bytes`.
 bool ReplaceFile(const std::string& path, const std::string& bytes) {
   platform::SafeWrite w;
   if (platform::SafeWriteOpen(&w, path.c_str(), platform::kSettingsFilePolicy) != platform::SafeWriteOpenResult::kOpened)

@@ -28,7 +28,6 @@ Stream* MemoryStream(const std::string& bytes, std::size_t capacity, bool writin
 // Starts the stream over: a read stream on `bytes` again (the bytes it was
 // made with), a write stream empty.
 void RewindMemoryStream(Stream* s, const std::string& bytes);
-// Bytes a write stream holds.
 std::size_t MemoryStreamWritten(const Stream* s);
 void FreeMemoryStream(Stream* s);
 

@@ -114,11 +114,9 @@ const ClassEntry* FindClass(const char* name);
 // Case-insensitive comparison of ASCII names (templates, classes, icons).
 bool SameName(const char* a, const char* b);
 
-// Builds a menu tree from a resource; gives its handle.
 HMENU BuildMenu(const MenuResource& resource);
 // Releases a menu with its submenus.
 void FreeMenu(HMENU menu);
-// Builds a dialog window with its controls from a template.
 HWND BuildDialog(HINSTANCE instance, const DialogResource& resource, HWND owner, DLGPROC proc);
 
 // Sends WM_PAINT now. When the procedure left the region pending and nothing

@@ -235,7 +235,6 @@ TEST_F(EncodeFailureTest, OutputThatNamesTheInputIsRefused) {
   EXPECT_EQ(ListDir(Path("in")), Names({"PHOTO.JPG"}));
 }
 
-// A file with the input's name elsewhere is not the input.
 TEST_F(EncodeFailureTest, SameNameInAnotherDirectoryIsNotTheInput) {
   ASSERT_EQ(::mkdir(Path("in").c_str(), 0700), 0);
   Put("PHOTO.JPG", "abc");
