@@ -28,13 +28,19 @@ void LoadDirectory(const char* key, char* dir) {
   CopyWhole(dir, value, kPathSize);
 }
 
-// Writes "1" or "0" under the option's key in [Options]. False, with a
-// message captioned with the settings file's path, when the file cannot be
-// written: the option then keeps its old value, as the file does.
-bool WriteOption(OptionId option, WORD value) {
-  if (WritePrivateProfileString(kOptions, EntryOf(option).key, value ? "1" : "0", kSettingsFile)) return true;
+// The message for a settings change the file did not take, captioned with
+// the settings file's path.
+void SettingsWriteFailed() {
   LoadString(appState.hInstance, IDS_CANT_WRITE_SETTINGS, appState.messageText, kMessageSize);
   MessageBox(nullptr, appState.messageText, platform::ProfilePath(kSettingsFile).c_str(), MB_OK);
+}
+
+// Writes "1" or "0" under the option's key in [Options]. False, with the
+// message, when the file cannot be written: the option then keeps its old
+// value, as the file does.
+bool WriteOption(OptionId option, WORD value) {
+  if (WritePrivateProfileString(kOptions, EntryOf(option).key, value ? "1" : "0", kSettingsFile)) return true;
+  SettingsWriteFailed();
   return false;
 }
 
@@ -66,10 +72,14 @@ void SaveDirectoryPair(WORD direction, const char* inputDir, const char* outputD
   bool decoding = direction != kDirModeEncoding;
   char* input = decoding ? appState.decInputDir : appState.encInputDir;
   char* output = decoding ? appState.decOutputDir : appState.encOutputDir;
+  // The directories take effect for this run whatever the file does; one
+  // that the file did not take is said once, so the run's status tells it.
   CopyWhole(input, inputDir, kPathSize);
-  WritePrivateProfileString(kDirectories, decoding ? "dinputdir" : "einputdir", input, kSettingsFile);
+  bool written = WritePrivateProfileString(kDirectories, decoding ? "dinputdir" : "einputdir", input, kSettingsFile);
   CopyWhole(output, outputDir, kPathSize);
-  WritePrivateProfileString(kDirectories, decoding ? "doutputdir" : "eoutputdir", output, kSettingsFile);
+  written = WritePrivateProfileString(kDirectories, decoding ? "doutputdir" : "eoutputdir", output, kSettingsFile) &&
+            written;
+  if (!written) SettingsWriteFailed();
 }
 
 void RefreshDirectoryFlags() {

@@ -124,8 +124,9 @@ TEST_F(SettingsTest, DirectoryPairIsStoredAndWrittenExactlyInputFirst) {
 }
 
 // An option that cannot be written keeps its old value, as the file does,
-// and says so with the settings path as caption.
-TEST_F(SettingsTest, FailedOptionWriteKeepsTheOldValueAndSaysSo) {
+// and says so with the settings path as caption; directories the file did
+// not take hold for the run and are said once.
+TEST_F(SettingsTest, FailedSettingsWritesKeepTheOptionAndSaySo) {
   testing_support::WriteFile(*config / "file", "x");
   ::setenv("XDG_CONFIG_HOME", (*config / "file").c_str(), 1);
   ToggleOption(OptionId::kAutoDecode);
@@ -133,10 +134,10 @@ TEST_F(SettingsTest, FailedOptionWriteKeepsTheOldValueAndSaysSo) {
   ASSERT_EQ(host->messageBoxes.size(), 1u);
   EXPECT_EQ(host->messageBoxes[0].text, "Unable to Write Settings File");
   EXPECT_EQ(host->messageBoxes[0].caption, platform::ProfilePath(kSettingsFile));
-  // The directories change in memory, unreported.
   SaveDirectoryPair(kDirModeDecoding, "/in", "/out");
   EXPECT_STREQ(appState.decOutputDir, "/out");
-  EXPECT_EQ(host->messageBoxes.size(), 1u);
+  ASSERT_EQ(host->messageBoxes.size(), 2u);
+  EXPECT_EQ(host->messageBoxes[1].text, "Unable to Write Settings File");
 }
 
 }  // namespace
