@@ -213,11 +213,15 @@ class AppTest : public QObject {
       }
     });
     poll.start(20);
-    // Ends the run whatever happens, so no test waits for ever.
-    QTimer::singleShot(60000, [] {
+    // Ends the run whatever happens, so no test waits for ever (gone with
+    // the case, so it never reaches a later one).
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] {
       if (QWidget* w = StandingDialog()) Dismiss(w);
       if (QMainWindow* main = platform::QtWindowOf(appState.hMainWnd)) main->close();
     });
+    bound.start(60000);
     QByteArray err;
     app.Run(QString(), &err);
     poll.stop();
@@ -282,10 +286,13 @@ class AppTest : public QObject {
     });
     watch.start(0);
     // A run that never sees its first part written is ended, so no test
-    // waits for ever.
-    QTimer::singleShot(120000, [] {
+    // waits for ever (gone with the case, so it never reaches a later one).
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] {
       if (QMainWindow* main = platform::QtWindowOf(appState.hMainWnd)) main->close();
     });
+    bound.start(120000);
     QByteArray err;
     int status = app.Run(app.Path("mail.eml"), &err);
     watch.stop();
