@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -280,7 +281,8 @@ class AppTest : public QObject {
       }
       if (!closed && app.WriteInProgress()) {
         closed = true;
-        listingAtClose = app.Listing();
+        // The output being written has no name yet, or a hidden one.
+        listingAtClose = app.Listing().filter(QRegularExpression("^(?!\\.ondrix-)"));
         if (QMainWindow* main = platform::QtWindowOf(appState.hMainWnd)) main->close();
       }
     });
