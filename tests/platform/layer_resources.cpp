@@ -35,7 +35,8 @@ const platform::DialogResource kDialogs[] = {
 
 const Item kJob[] = {{"&Start", kCmdStart, {}}, {"&Pause", kCmdPause, {}}, {"E&xit", kCmdExit, {}}};
 const Item kSizes[] = {{"Small", kCmdSmall, {}}, {"Large", kCmdLarge, {}}};
-const Item kView[] = {{"&Sizes", 0, kSizes}, {"&Grid", kCmdGrid, {}}, {"&Ruler", kCmdRuler, {}}, {"&Wrap", kCmdWrap, {}}};
+const Item kView[] = {
+    {"&Sizes", 0, kSizes}, {"&Grid", kCmdGrid, {}}, {"&Ruler", kCmdRuler, {}}, {"&Wrap", kCmdWrap, {}}};
 const Item kHelp[] = {{"&Index", kCmdIndex, {}}, {"&About", kCmdAbout, {}}};
 const Item kBar[] = {{"&Job", 0, kJob}, {"&View", 0, kView}, {"&Help", 0, kHelp}};
 const platform::MenuResource kMenus[] = {{kMenuName, kBar}};

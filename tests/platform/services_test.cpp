@@ -82,15 +82,16 @@ TEST_F(ServicesTest, LoadStringCopiesAtMostSizeMinusOneCharacters) {
   char buf[128] = "x";
   EXPECT_EQ(LoadString(instance, layer_test::kStringId, buf, sizeof buf), 20);
   EXPECT_STREQ(buf, "The probe's own text");
-  EXPECT_EQ(LoadString(own, 4, buf, sizeof buf), 19);
+  EXPECT_EQ(LoadString(own, layer_test::kStringId, buf, sizeof buf), 19);
   EXPECT_STREQ(buf, "The test's own text");
   char small[8];
-  EXPECT_EQ(LoadString(own, 4, small, sizeof small), 7);
+  EXPECT_EQ(LoadString(own, layer_test::kStringId, small, sizeof small), 7);
   EXPECT_STREQ(small, "The tes");
   EXPECT_EQ(LoadString(own, 4242, buf, sizeof buf), 0);
   EXPECT_STREQ(buf, "");
-  EXPECT_EQ(LoadString(own, 4, buf, 0), 0);
-  EXPECT_EQ(LoadString(MakeInstanceHandle(3), 4, buf, sizeof buf), 0);  // no module of that instance
+  EXPECT_EQ(LoadString(own, layer_test::kStringId, buf, 0), 0);
+  // No module of that instance.
+  EXPECT_EQ(LoadString(MakeInstanceHandle(3), layer_test::kStringId, buf, sizeof buf), 0);
 }
 
 TEST_F(ServicesTest, MessageBoxesAreRecordedAndAnsweredFromTheScript) {
