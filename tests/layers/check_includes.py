@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
-"""The layer rule: no folder includes from a folder above it.
+"""The layer rule: no folder includes from, or links, a folder above it.
 
 The folders build on each other in this order: platform, resources, core,
 encoder and decoder (side by side), shell. Every quoted #include of the
 product's sources and of tests/platform must name a file of its own folder's
 rank or below. A test folder's include of a shared test header counts as the
-includes that header makes, so tests/platform cannot reach core through one.
+includes that header makes and those its source file beside it makes (the
+test program links that source), so tests/platform cannot reach core through
+one.
 
-Usage: check_includes.py SOURCE_DIR    (prints each include that breaks the
-rule and exits 1; exits 0 when there is none)
+The links are held to the same order: the target_link_libraries lines of the
+CMakeLists.txt files name, for each target a product folder defines and for
+each program of TEST_PROGRAMS, no library a higher folder defines. A library
+defined under tests/ counts as the libraries it links.
+
+Usage: check_includes.py SOURCE_DIR    (prints each include or link that
+breaks the rule and exits 1; exits 0 when there is none)
 
 PENDING names breaks that are allowed for a while: one that stops occurring
 must leave the list, so the list only shrinks.
@@ -19,6 +26,8 @@ import sys
 
 RANKS = {"platform": 0, "resources": 1, "core": 2, "encoder": 3, "decoder": 3, "shell": 4}
 CHECKED = list(RANKS) + ["tests/platform"]
+# Test programs held to a folder's rank, by the folder whose code they test.
+TEST_PROGRAMS = {"platform_tests": "platform"}
 SOURCE_SUFFIXES = (".h", ".cpp")
 PENDING = set()
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -51,11 +60,92 @@ def breaks(root, path, rank, seen, via):
                 found.append((f"{via[0]}: includes {name} through {path}", f"{via[1]}, {path}:{number}"))
             else:
                 found.append((f"{path}: includes {name}", f"{path}:{number}"))
-        elif target is None and name.startswith("tests/") and name not in seen:
-            seen.add(name)
-            if os.path.exists(os.path.join(root, name)):
-                found += breaks(root, name, rank, seen, via or (path, f"{path}:{number}"))
+        elif target is None and name.startswith("tests/"):
+            for followed in (name, os.path.splitext(name)[0] + ".cpp"):
+                if followed in seen or not os.path.exists(os.path.join(root, followed)):
+                    continue
+                seen.add(followed)
+                found += breaks(root, followed, rank, seen, via or (path, f"{path}:{number}"))
     return found
+
+
+LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES",
+                 "debug", "optimized", "general"}
+
+
+def cmake_calls(text, command):
+    """Each call of `command` in a CMake file's text, as its line number and
+    its arguments (comments dropped; a generator expression gives the name
+    after its last ':')."""
+    text = re.sub(r"#[^\n]*", "", text)
+    for m in re.finditer(r"\b" + command + r"\s*\(", text):
+        depth, end = 1, m.end()
+        while end < len(text) and depth:
+            depth += {"(": 1, ")": -1}.get(text[end], 0)
+            end += 1
+        args = []
+        for token in text[m.end():end - 1].split():
+            if token.startswith("$<"):
+                token = token.rstrip(">").rsplit(":", 1)[-1]
+            args.append(token)
+        yield text.count("\n", 0, m.start()) + 1, args
+
+
+def link_graph(root):
+    """The targets the CMake files define (name: the folder defining it) and
+    the libraries each links (name: [(library, where)])."""
+    defined, links = {}, {}
+    for folder in list(RANKS) + ["tests"]:
+        for base, _, names in os.walk(os.path.join(root, folder)):
+            if "CMakeLists.txt" not in names:
+                continue
+            path = os.path.relpath(os.path.join(base, "CMakeLists.txt"), root)
+            with open(os.path.join(root, path), encoding="utf-8") as f:
+                text = f.read()
+            for command in ("add_library", "add_executable"):
+                for _, args in cmake_calls(text, command):
+                    if args and "${" not in args[0]:
+                        defined[args[0]] = os.path.dirname(path)
+            for number, args in cmake_calls(text, "target_link_libraries"):
+                if not args or "${" in args[0]:
+                    continue
+                for library in args[1:]:
+                    if library not in LINK_KEYWORDS and "${" not in library:
+                        links.setdefault(args[0], []).append((library, f"{path}:{number}"))
+    return defined, links
+
+
+def folder_rank(folder):
+    return RANKS.get(folder.split("/", 1)[0])
+
+
+def link_breaks(root):
+    """Each link of a checked target to a library above its rank, followed
+    through the libraries defined under tests/."""
+    defined, links = link_graph(root)
+    if not defined:
+        return [f"no targets found in the CMakeLists.txt files under {root}"]
+    checked = {t: folder_rank(f) for t, f in defined.items() if folder_rank(f) is not None}
+    problems = []
+    for program, folder in TEST_PROGRAMS.items():
+        if program in defined:
+            checked[program] = RANKS[folder]
+        else:
+            problems.append(f"{program}: no add_executable({program} ...) found; its links must be "
+                            "plain target_link_libraries lines for this check to read")
+
+    def walk(target, rank, seen, via):
+        for library, where in links.get(target, []):
+            if library not in defined or library in seen:
+                continue
+            seen.add(library)
+            if folder_rank(defined[library]) is None:
+                walk(library, rank, seen, via or target)
+            elif folder_rank(defined[library]) > rank:
+                problems.append(f"{via or target}: links {library}{' through ' + target if via else ''} ({where})")
+    for target, rank in sorted(checked.items()):
+        walk(target, rank, set(), None)
+    return problems
 
 
 def main():
@@ -80,6 +170,9 @@ def main():
             failed = True
     for p in sorted(PENDING - {key for key, _ in problems}):
         print(f"no longer occurs, to be taken off PENDING: {p}")
+        failed = True
+    for problem in link_breaks(root):
+        print(problem)
         failed = True
     return 1 if failed else 0
 

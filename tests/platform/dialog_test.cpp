@@ -7,6 +7,10 @@
 
 namespace {
 
+using layer_test::kFieldsDialog;
+using layer_test::kFirstField;
+using layer_test::kNoticeDialog;
+using layer_test::kSecondField;
 using layer_test::LayerTest;
 
 // The dialog procedure of every case: records, then asks the case's handler.
@@ -56,24 +60,24 @@ TEST_F(DialogTest, BuildsTheDialogFromItsTemplateWhateverTheCaseOfItsName) {
     EXPECT_EQ(GetParent(d), hwnd);
     platform::HostDialogCommand(d, IDOK);
   });
-  EXPECT_EQ(Run("AboutBox", hwnd), IDOK);
-  EXPECT_EQ(host->dialogsOpened, std::vector<std::string>{"ABOUTBOX"});
-  EXPECT_EQ(view.caption, "ABOUT Ondrix");
-  EXPECT_EQ(view.fontName, "MS Sans Serif");
-  EXPECT_EQ(view.pointSize, 9);
-  EXPECT_EQ(view.cx, 144);
-  EXPECT_EQ(view.cy, 110);
-  ASSERT_EQ(view.controls.size(), 7u);
+  EXPECT_EQ(Run("Notice", hwnd), IDOK);
+  EXPECT_EQ(host->dialogsOpened, std::vector<std::string>{kNoticeDialog});
+  EXPECT_EQ(view.caption, "About the Probe");
+  EXPECT_EQ(view.fontName, "Courier");
+  EXPECT_EQ(view.pointSize, 10);
+  EXPECT_EQ(view.cx, 150);
+  EXPECT_EQ(view.cy, 84);
+  ASSERT_EQ(view.controls.size(), 4u);
   EXPECT_EQ(view.controls[0].className, "STATIC");
-  EXPECT_EQ(view.controls[0].text, "ondico");
-  EXPECT_EQ(view.controls[1].text, "Ondrix Version 1.5");
-  EXPECT_EQ(view.controls[6].className, "BUTTON");
-  EXPECT_EQ(view.controls[6].id, IDOK);
-  EXPECT_EQ(view.controls[6].x, 56);
-  EXPECT_EQ(view.controls[6].cy, 14);
+  EXPECT_EQ(view.controls[0].text, layer_test::kIconName);
+  EXPECT_EQ(view.controls[1].text, "Probe Version 2");
+  EXPECT_EQ(view.controls[3].className, "BUTTON");
+  EXPECT_EQ(view.controls[3].id, IDOK);
+  EXPECT_EQ(view.controls[3].x, 59);
+  EXPECT_EQ(view.controls[3].cy, 14);
   // Gone with its controls once it has ended.
   EXPECT_FALSE(IsWindow(dlg));
-  EXPECT_FALSE(IsWindow(view.controls[6].hwnd));
+  EXPECT_FALSE(IsWindow(view.controls[3].hwnd));
   EXPECT_TRUE(platform::OpenDialogs().empty());
   EXPECT_EQ(Run("nosuchdialog", hwnd), -1);
   EXPECT_TRUE(IsWindowEnabled(hwnd));
@@ -100,15 +104,18 @@ TEST_P(InitDialogTest, TheFirstTabStopGetsTheFocusWhenInitDialogAnswersTrue) {
     }
     return EndOnOkOrCancel(d, m, w, l);
   };
+  HWND firstField = nullptr;
   host->OnDialog([&](HWND d) {
     focusInDialog = GetFocus();
+    firstField = GetDlgItem(d, kFirstField);
     platform::HostDialogCommand(d, IDCANCEL);
   });
-  EXPECT_EQ(Run("DIR", hwnd), IDCANCEL);
+  EXPECT_EQ(Run(kFieldsDialog, hwnd), IDCANCEL);
   ASSERT_FALSE(dialogMessages.empty());
   EXPECT_EQ(dialogMessages.front(), WM_INITDIALOG);
   HWND firstTabStop = reinterpret_cast<HWND>(firstGiven);
-  EXPECT_NE(firstTabStop, nullptr);  // the input directory's field, 700
+  EXPECT_NE(firstTabStop, nullptr);
+  EXPECT_EQ(firstTabStop, firstField);
   EXPECT_EQ(focusInDialog == firstTabStop, c.focusOnFirstTabStop);
   EXPECT_EQ(GetFocus(), hwnd);  // the focus comes back after the dialog
 }
@@ -120,14 +127,14 @@ INSTANTIATE_TEST_SUITE_P(Answers, InitDialogTest,
 TEST_F(DialogTest, TheFirstTabStopIsTheFieldTheTemplateNamesFirst) {
   HWND field = nullptr;
   host->OnDialog([&](HWND d) {
-    field = GetDlgItem(d, 700);
+    field = GetDlgItem(d, kFirstField);
     EXPECT_EQ(GetFocus(), field);
     platform::HostDialogCommand(d, IDOK);
   });
   dialogHandler = [](HWND d, UINT m, WPARAM w, LPARAM l) -> BOOL {
     return m == WM_INITDIALOG ? TRUE : EndOnOkOrCancel(d, m, w, l);
   };
-  Run("dir", hwnd);
+  Run("fields", hwnd);
   EXPECT_NE(field, nullptr);
 }
 
@@ -144,13 +151,13 @@ TEST_F(DialogTest, TheOwnerIsHeldUntilEndDialog) {
   };
   host->OnDialog([&](HWND d) {
     EXPECT_FALSE(IsWindowEnabled(hwnd));
-    platform::HostCommand(hwnd, 1050);
+    platform::HostCommand(hwnd, layer_test::kCmdStart);
     platform::HostClose(hwnd);
     platform::HostDropFiles(hwnd, {"/tmp/x.txt"});
     platform::HostMenuOpening(hwnd);
     platform::HostDialogCommand(d, IDOK);
   });
-  EXPECT_EQ(Run("ABOUTBOX", hwnd), 5);
+  EXPECT_EQ(Run(kNoticeDialog, hwnd), 5);
   EXPECT_TRUE(enabledRightAfterEnd);
   EXPECT_TRUE(IsWindowEnabled(hwnd));
   EXPECT_EQ(platform::OpenDropCount(), 0u);
@@ -171,7 +178,7 @@ TEST_F(DialogTest, TheModalLoopDispatchesTheOwnersMessagesToo) {
     ownerSawBeforeCancel = MessagesOf(hwnd);
     platform::HostDialogCommand(lastDialog, IDCANCEL);
   });
-  EXPECT_EQ(Run("ABOUTBOX", hwnd), IDCANCEL);
+  EXPECT_EQ(Run(kNoticeDialog, hwnd), IDCANCEL);
   EXPECT_EQ(ownerSawBeforeCancel, (std::vector<UINT>{WM_USER, WM_PAINT}));
 }
 
@@ -181,12 +188,12 @@ TEST_F(DialogTest, ADialogOpenedInTheMiddleOfAJobHoldsItUntilItEnds) {
   int unit = 0;
   int unitOfDialog = -1;
   onMessage = [&](HWND h, UINT m, WPARAM w, LPARAM) {
-    if (m != WM_COMMAND || w != 2050) return false;
+    if (m != WM_COMMAND || w != layer_test::kCmdAbout) return false;
     unitOfDialog = unit;
-    Run("AboutBox", h);
+    Run(kNoticeDialog, h);
     return true;
   };
-  host->AtPoll(host->polls + 2, [this] { platform::HostCommand(hwnd, 2050); });
+  host->AtPoll(host->polls + 2, [this] { platform::HostCommand(hwnd, layer_test::kCmdAbout); });
   int units = 0;
   for (unit = 1; unit <= 500; ++unit) {
     ++units;
@@ -209,7 +216,7 @@ class DialogEndTest : public DialogTest, public testing::WithParamInterface<EndC
 
 TEST_P(DialogEndTest, TheCloseBoxAndEscAreCancel) {
   host->OnDialog(GetParam().press);
-  EXPECT_EQ(Run("DIR", hwnd), IDCANCEL);
+  EXPECT_EQ(Run(kFieldsDialog, hwnd), IDCANCEL);
   std::size_t cancels = 0;
   for (UINT m : dialogMessages) cancels += m == WM_COMMAND ? 1 : 0;
   EXPECT_EQ(cancels, 1u);
@@ -227,13 +234,13 @@ TEST_F(DialogTest, ItemTextsAreCopiedAtMostSizeMinusOneCharacters) {
   std::string got159, gotNothing, gotMissing = "unchanged";
   int count159 = -1, countMissing = -1;
   dialogHandler = [&](HWND d, UINT m, WPARAM w, LPARAM l) -> BOOL {
-    if (m == WM_INITDIALOG) SetDlgItemText(d, 701, "/out");
+    if (m == WM_INITDIALOG) SetDlgItemText(d, kSecondField, "/out");
     if (m == WM_COMMAND && w == IDOK) {
       char buf[160];
-      count159 = GetDlgItemText(d, 700, buf, sizeof buf);
+      count159 = GetDlgItemText(d, kFirstField, buf, sizeof buf);
       got159 = buf;
       char one[1] = {'x'};
-      GetDlgItemText(d, 700, one, 1);
+      GetDlgItemText(d, kFirstField, one, 1);
       gotNothing = one;
       char missing[8] = "x";
       countMissing = GetDlgItemText(d, 999, missing, sizeof missing);
@@ -244,10 +251,10 @@ TEST_F(DialogTest, ItemTextsAreCopiedAtMostSizeMinusOneCharacters) {
   std::string shownOutput;
   host->OnDialog([&](HWND d) {
     shownOutput = platform::DialogOf(d).controls[3].text;
-    platform::HostSetControlText(GetDlgItem(d, 700), typed);
+    platform::HostSetControlText(GetDlgItem(d, kFirstField), typed);
     platform::HostDialogCommand(d, IDOK);
   });
-  Run("DIR", hwnd);
+  Run(kFieldsDialog, hwnd);
   EXPECT_EQ(shownOutput, "/out");
   EXPECT_EQ(count159, 159);
   EXPECT_EQ(got159, typed.substr(0, 159));
@@ -261,10 +268,10 @@ TEST_F(DialogTest, AnInnerDialogHoldsTheOuterOneAndTheOwnerStaysHeld) {
   std::string outerFieldAfterInner;
   dialogHandler = [&](HWND d, UINT m, WPARAM w, LPARAM l) -> BOOL {
     if (m == WM_COMMAND && w == 100) {  // the outer dialog opens the inner one
-      Run("ABOUTBOX", d);
+      Run(kNoticeDialog, d);
       mainEnabledBetween = IsWindowEnabled(hwnd);
       char buf[32];
-      GetDlgItemText(d, 700, buf, sizeof buf);
+      GetDlgItemText(d, kFirstField, buf, sizeof buf);
       outerFieldAfterInner = buf;
       return TRUE;
     }
@@ -275,17 +282,17 @@ TEST_F(DialogTest, AnInnerDialogHoldsTheOuterOneAndTheOwnerStaysHeld) {
     HWND outer = GetParent(inner);
     outerEnabledInside = IsWindowEnabled(outer);
     platform::HostDialogCommand(outer, IDOK);  // dropped: the outer dialog is held
-    platform::HostSetControlText(GetDlgItem(outer, 700), "typed");
+    platform::HostSetControlText(GetDlgItem(outer, kFirstField), "typed");
     platform::HostDialogCommand(inner, IDOK);
   });
   host->WhenIdle([] {
     platform::HostDialogCommand(platform::OpenDialogs().back(), IDCANCEL);
   });
-  EXPECT_EQ(Run("DIR", hwnd), IDCANCEL);
+  EXPECT_EQ(Run(kFieldsDialog, hwnd), IDCANCEL);
   EXPECT_FALSE(outerEnabledInside);
   EXPECT_FALSE(mainEnabledBetween);
   EXPECT_EQ(outerFieldAfterInner, "");
-  EXPECT_EQ(host->dialogsOpened, (std::vector<std::string>{"DIR", "ABOUTBOX"}));
+  EXPECT_EQ(host->dialogsOpened, (std::vector<std::string>{kFieldsDialog, kNoticeDialog}));
   EXPECT_TRUE(IsWindowEnabled(hwnd));
 }
 
@@ -296,7 +303,7 @@ class StubbornDialogTest : public DialogTest, public testing::WithParamInterface
 TEST_P(StubbornDialogTest, ADialogThatIgnoresCancelStillEndsWhenNothingIsLeft) {
   if (!GetParam()) host.reset();
   dialogHandler = nullptr;
-  EXPECT_EQ(Run("DIR", hwnd), IDCANCEL);
+  EXPECT_EQ(Run(kFieldsDialog, hwnd), IDCANCEL);
   EXPECT_TRUE(platform::OpenDialogs().empty());
   EXPECT_TRUE(IsWindowEnabled(hwnd));
 }
@@ -306,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Hosts, StubbornDialogTest, testing::Values(true, false)
 
 TEST_F(DialogTest, TheEndOfProgramRequestEndsTheDialogAndStaysForTheMainLoop) {
   host->OnDialog([](HWND) { PostQuitMessage(0); });
-  EXPECT_EQ(Run("ABOUTBOX", hwnd), 0);
+  EXPECT_EQ(Run(kNoticeDialog, hwnd), 0);
   EXPECT_TRUE(platform::OpenDialogs().empty());
   MSG m;
   EXPECT_FALSE(GetMessage(&m, nullptr, 0, 0));
@@ -315,7 +322,7 @@ TEST_F(DialogTest, TheEndOfProgramRequestEndsTheDialogAndStaysForTheMainLoop) {
 
 TEST_F(DialogTest, DestroyingTheOwnerEndsItsDialog) {
   host->OnDialog([this](HWND) { PostMessage(hwnd, WM_CLOSE, 0, 0); });
-  EXPECT_EQ(Run("ABOUTBOX", hwnd), 0);
+  EXPECT_EQ(Run(kNoticeDialog, hwnd), 0);
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_TRUE(platform::OpenDialogs().empty());
   EXPECT_EQ(Count(WM_DESTROY), 1u);
@@ -326,7 +333,7 @@ TEST_F(DialogTest, AnEndDialogInsideInitDialogNeverShowsTheDialog) {
     if (m == WM_INITDIALOG) EndDialog(d, 9);
     return TRUE;
   };
-  EXPECT_EQ(Run("ABOUTBOX", hwnd), 9);
+  EXPECT_EQ(Run(kNoticeDialog, hwnd), 9);
   EXPECT_TRUE(host->dialogsOpened.empty());
   EXPECT_TRUE(IsWindowEnabled(hwnd));
   MSG m;

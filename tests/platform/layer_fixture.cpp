@@ -1,17 +1,21 @@
 #include "tests/platform/layer_fixture.h"
 
+#include <cstdint>
+
 namespace layer_test {
 
 LayerTest* LayerTest::current = nullptr;
 
+LayerTest::LayerTest() : LayerFixture({kDisplayName, kProgramName, {}, LayerResources()}) {}
+
 void LayerTest::SetUp() {
-  AppTest::SetUp();
+  LayerFixture::SetUp();
   current = this;
 }
 
 void LayerTest::TearDown() {
   current = nullptr;
-  AppTest::TearDown();
+  LayerFixture::TearDown();
 }
 
 LRESULT LayerTest::Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -23,6 +27,20 @@ LRESULT LayerTest::Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return 0;
   }
   return DefWindowProc(h, m, w, l);
+}
+
+HWND LayerTest::MakeMainWindow(WNDPROC_T proc) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOW + 1));
+  wc.lpszMenuName = kMenuName;
+  wc.lpszClassName = kWindowClass;
+  RegisterClass(&wc);
+  HWND h = CreateWindow(kWindowClass, kDisplayName, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                        CW_USEDEFAULT, CW_USEDEFAULT, kWindowWidth, kWindowHeight, nullptr, nullptr, instance, nullptr);
+  ShowWindow(h, SW_SHOWNORMAL);
+  return h;
 }
 
 HWND LayerTest::MakeWindow() {

@@ -7,6 +7,13 @@
 
 namespace {
 
+using layer_test::kCmdAbout;
+using layer_test::kCmdExit;
+using layer_test::kCmdGrid;
+using layer_test::kCmdLarge;
+using layer_test::kCmdPause;
+using layer_test::kCmdRuler;
+using layer_test::kCmdWrap;
 using layer_test::LayerTest;
 
 class MenuTest : public LayerTest {
@@ -31,14 +38,14 @@ TEST_F(MenuTest, TheWindowTakesTheMenuOfItsClass) {
   ASSERT_NE(menu, nullptr);
   std::vector<platform::MenuItemView> bar = platform::MenuOf(hwnd);
   ASSERT_EQ(bar.size(), 3u);
-  EXPECT_EQ(bar[0].text, "&File");
-  EXPECT_EQ(bar[1].text, "&Options");
+  EXPECT_EQ(bar[0].text, "&Job");
+  EXPECT_EQ(bar[1].text, "&View");
   ASSERT_EQ(bar[1].popup.size(), 4u);
-  EXPECT_EQ(bar[1].popup[0].text, "&Directories");
-  EXPECT_EQ(bar[1].popup[3].text, "&Long Names");
-  EXPECT_EQ(bar[1].popup[3].id, 3015u);
+  EXPECT_EQ(bar[1].popup[0].text, "&Sizes");
+  EXPECT_EQ(bar[1].popup[3].text, "&Wrap");
+  EXPECT_EQ(bar[1].popup[3].id, kCmdWrap);
   ASSERT_EQ(bar[1].popup[0].popup.size(), 2u);
-  EXPECT_EQ(bar[1].popup[0].popup[1].id, 3025u);
+  EXPECT_EQ(bar[1].popup[0].popup[1].id, kCmdLarge);
 }
 
 // Items are found by command id however deep their submenu is.
@@ -60,14 +67,14 @@ TEST_P(CheckMarkTest, CheckMenuItemFindsTheIdThroughSubmenusAndGivesThePreviousS
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, CheckMarkTest,
-                         testing::Values(CheckCase{"FileMenu", 1070}, CheckCase{"OptionsMenu", 3005},
-                                         CheckCase{"DirectoriesSubmenu", 3025}, CheckCase{"HelpMenu", 2050}),
+                         testing::Values(CheckCase{"JobMenu", kCmdPause}, CheckCase{"ViewMenu", kCmdGrid},
+                                         CheckCase{"SizesSubmenu", kCmdLarge}, CheckCase{"HelpMenu", kCmdAbout}),
                          [](const testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });
 
 TEST_F(MenuTest, AnUnknownIdOrPositionGivesMinusOne) {
   EXPECT_EQ(CheckMenuItem(menu, 4242, MF_CHECKED), static_cast<DWORD>(-1));
   EXPECT_EQ(CheckMenuItem(menu, 3, MF_BYPOSITION | MF_CHECKED), static_cast<DWORD>(-1));
-  EXPECT_EQ(CheckMenuItem(nullptr, 3005, MF_CHECKED), static_cast<DWORD>(-1));
+  EXPECT_EQ(CheckMenuItem(nullptr, kCmdGrid, MF_CHECKED), static_cast<DWORD>(-1));
   EXPECT_EQ(CheckMenuItem(menu, 2, MF_BYPOSITION | MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED));
 }
 
@@ -78,12 +85,12 @@ TEST_F(MenuTest, OpeningTheMenuSendsInitMenuAtOnce) {
   onMessage = [&](HWND h, UINT m, WPARAM w, LPARAM) {
     if (m != WM_INITMENU) return false;
     given = w;
-    CheckMenuItem(GetMenu(h), 3010, MF_BYCOMMAND | MF_CHECKED);
+    CheckMenuItem(GetMenu(h), kCmdRuler, MF_BYCOMMAND | MF_CHECKED);
     return true;
   };
   platform::HostMenuOpening(hwnd);
   EXPECT_EQ(reinterpret_cast<HMENU>(given), menu);
-  EXPECT_TRUE(Shown(platform::MenuOf(hwnd), 3010));
+  EXPECT_TRUE(Shown(platform::MenuOf(hwnd), kCmdRuler));
 
   EnableWindow(hwnd, FALSE);  // held by a dialog: no menu opens
   platform::HostMenuOpening(hwnd);
@@ -91,16 +98,16 @@ TEST_F(MenuTest, OpeningTheMenuSendsInitMenuAtOnce) {
 }
 
 TEST_F(MenuTest, AChosenItemPostsItsCommand) {
-  platform::HostCommand(hwnd, 1100);
+  platform::HostCommand(hwnd, kCmdExit);
   EXPECT_TRUE(seen.empty());  // posted, not sent
   Pump();
   ASSERT_EQ(Count(WM_COMMAND), 1u);
-  EXPECT_EQ(seen.back().wParam, 1100u);
+  EXPECT_EQ(seen.back().wParam, kCmdExit);
 }
 
 TEST_F(MenuTest, TheMenuGoesWithItsWindow) {
   DestroyWindow(hwnd);
-  EXPECT_EQ(GetMenuState(menu, 3005, MF_BYCOMMAND), static_cast<UINT>(-1));
+  EXPECT_EQ(GetMenuState(menu, kCmdGrid, MF_BYCOMMAND), static_cast<UINT>(-1));
   EXPECT_TRUE(platform::MenuOf(hwnd).empty());
 }
 

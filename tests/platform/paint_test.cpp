@@ -8,6 +8,10 @@ using layer_test::PixelAt;
 
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
+// The main window's client area: its outer size less a pixel of frame on
+// each side, an 18-pixel caption and a 19-pixel menu bar.
+constexpr int kClientWidth = 318;
+constexpr int kClientHeight = 61;
 
 HBRUSH Brush(int stock) { return reinterpret_cast<HBRUSH>(GetStockObject(stock)); }
 
@@ -29,16 +33,16 @@ class PaintTest : public LayerTest {
 };
 
 TEST_F(PaintTest, TheMainWindowsClientAreaLeavesFrameCaptionAndMenuBarOut) {
-  EXPECT_EQ(platform::OuterWidth(hwnd), 301);
-  EXPECT_EQ(platform::OuterHeight(hwnd), 94);
+  EXPECT_EQ(platform::OuterWidth(hwnd), layer_test::kWindowWidth);
+  EXPECT_EQ(platform::OuterHeight(hwnd), layer_test::kWindowHeight);
   RECT r;
   ASSERT_TRUE(GetClientRect(hwnd, &r));
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.top, 0);
-  EXPECT_EQ(r.right, 299);
-  EXPECT_EQ(r.bottom, 55);
-  EXPECT_EQ(platform::ClientWidth(hwnd), 299);
-  EXPECT_EQ(platform::ClientHeight(hwnd), 55);
+  EXPECT_EQ(r.right, kClientWidth);
+  EXPECT_EQ(r.bottom, kClientHeight);
+  EXPECT_EQ(platform::ClientWidth(hwnd), kClientWidth);
+  EXPECT_EQ(platform::ClientHeight(hwnd), kClientHeight);
 }
 
 TEST_F(PaintTest, BeginPaintGivesTheUnionOfTheInvalidatedRectanglesAndEmptiesIt) {
@@ -64,8 +68,8 @@ TEST_F(PaintTest, InvalidationIsCutToTheClientArea) {
   EndPaint(hwnd, &ps);
   EXPECT_EQ(ps.rcPaint.left, 0);
   EXPECT_EQ(ps.rcPaint.top, 0);
-  EXPECT_EQ(ps.rcPaint.right, 299);
-  EXPECT_EQ(ps.rcPaint.bottom, 55);
+  EXPECT_EQ(ps.rcPaint.right, kClientWidth);
+  EXPECT_EQ(ps.rcPaint.bottom, kClientHeight);
 }
 
 TEST_F(PaintTest, DrawingIsClippedToTheUpdateRegionAndErasingStaysInsideIt) {
@@ -76,7 +80,7 @@ TEST_F(PaintTest, DrawingIsClippedToTheUpdateRegionAndErasingStaysInsideIt) {
   BeginPaint(hwnd, &ps);
   EXPECT_EQ(PixelAt(hwnd, 105, 15), kWhite);  // erased with the class background
   EXPECT_EQ(PixelAt(hwnd, 99, 15), kBlack);   // outside the region: kept
-  RECT all{0, 0, 299, 55};
+  RECT all{0, 0, kClientWidth, kClientHeight};
   FillRect(ps.hdc, &all, Brush(BLACK_BRUSH));
   EndPaint(hwnd, &ps);
   EXPECT_EQ(PixelAt(hwnd, 105, 15), kBlack);

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/api.h"
-#include "tests/support/test_support.h"
+#include "tests/platform/layer_fixture.h"
 
 namespace {
 
@@ -16,11 +16,11 @@ using testing_support::RandomBytes;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-// A settings file "ondrix.ini" in a scratch configuration directory.
-class ProfileTest : public testing_support::AppTest {
+// A settings file "probe.ini" in a scratch configuration directory.
+class ProfileTest : public layer_test::LayerTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    LayerTest::SetUp();
     config = std::make_unique<testing_support::ScratchDir>();
     const char* old = std::getenv("XDG_CONFIG_HOME");
     hadConfigHome = old != nullptr;
@@ -30,23 +30,23 @@ class ProfileTest : public testing_support::AppTest {
   void TearDown() override {
     if (hadConfigHome) ::setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1);
     else ::unsetenv("XDG_CONFIG_HOME");
-    AppTest::TearDown();
+    LayerTest::TearDown();
     config.reset();
   }
-  std::string SettingsPath() const { return *config / "ondrix.ini"; }
+  std::string SettingsPath() const { return *config / "probe.ini"; }
   std::string Settings() const { return ReadFile(SettingsPath()); }
   void WriteSettings(const std::string& text) const { WriteFile(SettingsPath(), text); }
 
   std::string Get(const char* section, const char* key, int size = 256) {
     std::vector<char> buf(static_cast<std::size_t>(size) + 1, 'X');
-    GetPrivateProfileString(section, key, "<default>", buf.data(), size, "ondrix.ini");
+    GetPrivateProfileString(section, key, "<default>", buf.data(), size, "probe.ini");
     return buf.data();
   }
   UINT GetInt(const char* section, const char* key) {
-    return GetPrivateProfileInt(section, key, 77, "ondrix.ini");
+    return GetPrivateProfileInt(section, key, 77, "probe.ini");
   }
   BOOL Put(const char* section, const char* key, const char* value) {
-    return WritePrivateProfileString(section, key, value, "ondrix.ini");
+    return WritePrivateProfileString(section, key, value, "probe.ini");
   }
 
   std::unique_ptr<testing_support::ScratchDir> config;
@@ -55,14 +55,14 @@ class ProfileTest : public testing_support::AppTest {
 };
 
 TEST_F(ProfileTest, FileLivesInTheConfigurationDirectory) {
-  EXPECT_EQ(platform::ProfilePath("ondrix.ini"), config->path() + "/ondrix.ini");
+  EXPECT_EQ(platform::ProfilePath("probe.ini"), config->path() + "/probe.ini");
   const char* oldHome = std::getenv("HOME");
   std::string savedHome = oldHome ? oldHome : "";
   ::setenv("HOME", "/home/someone", 1);
   ::setenv("XDG_CONFIG_HOME", "relative/dir", 1);  // not absolute: ignored
-  EXPECT_EQ(platform::ProfilePath("ondrix.ini"), "/home/someone/.config/ondrix.ini");
+  EXPECT_EQ(platform::ProfilePath("probe.ini"), "/home/someone/.config/probe.ini");
   ::unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(platform::ProfilePath("ondrix.ini"), "/home/someone/.config/ondrix.ini");
+  EXPECT_EQ(platform::ProfilePath("probe.ini"), "/home/someone/.config/probe.ini");
   EXPECT_EQ(platform::ProfilePath("/etc/x.ini"), "/etc/x.ini");
   if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
   else ::unsetenv("HOME");
@@ -135,9 +135,9 @@ TEST_F(ProfileTest, FirstWriteCreatesTheDirectoryAndTheFile) {
   std::string nested = config->path() + "/deeper/still";
   ::setenv("XDG_CONFIG_HOME", nested.c_str(), 1);
   EXPECT_TRUE(Put("Options", "autoclose", "1"));
-  EXPECT_EQ(ReadFile(nested + "/ondrix.ini"), "[Options]\nautoclose=1\n");
+  EXPECT_EQ(ReadFile(nested + "/probe.ini"), "[Options]\nautoclose=1\n");
   EXPECT_TRUE(Put("Directories", "dinputdir", ""));
-  EXPECT_EQ(ReadFile(nested + "/ondrix.ini"), "[Options]\nautoclose=1\n\n[Directories]\ndinputdir=\n");
+  EXPECT_EQ(ReadFile(nested + "/probe.ini"), "[Options]\nautoclose=1\n\n[Directories]\ndinputdir=\n");
   EXPECT_EQ(Get("Directories", "dinputdir"), "");
 }
 
@@ -179,7 +179,7 @@ TEST_F(ProfileTest, WriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
   EXPECT_NE(before.st_ino, after.st_ino);  // a new file renamed into place
   // Beside it only the lock file, which outlives every change so that it
   // locks them all.
-  EXPECT_EQ(ListDir(config->path()), (std::vector<std::string>{"ondrix.ini", "ondrix.ini.lock"}));
+  EXPECT_EQ(ListDir(config->path()), (std::vector<std::string>{"probe.ini", "probe.ini.lock"}));
 }
 
 TEST_F(ProfileTest, DirectoryThatCannotBeMadeFailsQuietly) {

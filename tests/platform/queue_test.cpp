@@ -128,11 +128,11 @@ TEST_F(QueueTest, AnInvalidationDuringThePaintAsksForOneMorePaint) {
 
 TEST_F(QueueTest, TheHostIsAskedBeforeAPaintIsSynthesized) {
   InvalidateRect(hwnd, nullptr, FALSE);
-  host->AtPoll(host->polls + 1, [this] { platform::HostCommand(hwnd, 1050); });
+  host->AtPoll(host->polls + 1, [this] { platform::HostCommand(hwnd, layer_test::kCmdStart); });
   MSG m;
   ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, WM_COMMAND);
-  EXPECT_EQ(m.wParam, 1050u);
+  EXPECT_EQ(m.wParam, layer_test::kCmdStart);
   ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, WM_PAINT);
 }
@@ -182,10 +182,10 @@ TEST_F(QueueTest, ACommandArrivesAtTheScriptedPumpOfAJob) {
   int unitOfCommand = -1;
   int unit = 0;
   onMessage = [&](HWND, UINT m, WPARAM w, LPARAM) {
-    if (m == WM_COMMAND && w == 3005) unitOfCommand = unit;
+    if (m == WM_COMMAND && w == layer_test::kCmdGrid) unitOfCommand = unit;
     return false;
   };
-  host->AtPoll(host->polls + 3, [this] { platform::HostCommand(hwnd, 3005); });
+  host->AtPoll(host->polls + 3, [this] { platform::HostCommand(hwnd, layer_test::kCmdGrid); });
   for (unit = 1; unit <= 1000; ++unit) {
     if (unit % 100 != 0) continue;
     MSG m;

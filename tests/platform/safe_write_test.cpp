@@ -26,10 +26,10 @@ namespace {
 
 using testing_support::ReadFile;
 
-class SafeWriteSyncTest : public testing_support::AppTest {};
+class SafeWriteSyncTest : public layer_test::LayerTest {};
 
 TEST_F(SafeWriteSyncTest, TheSettingsFileIsSyncedAndAnOutputIsNot) {
-  std::string settings = *dir / "ondrix.ini";
+  std::string settings = *dir / "probe.ini";
   gSyncs = 0;
   ASSERT_TRUE(WritePrivateProfileString("Options", "autoclose", "1", settings.c_str()));
   EXPECT_EQ(gSyncs, 1);

@@ -10,7 +10,7 @@ namespace {
 
 using testing_support::WriteFile;
 
-class ServicesTest : public testing_support::AppTest {
+class ServicesTest : public layer_test::LayerTest {
  protected:
   std::string Path(const std::string& name) const { return *dir / name; }
 };
@@ -71,24 +71,27 @@ TEST_F(ServicesTest, JoinPathWithoutABaseTakesTheCurrentDirectory) {
   EXPECT_EQ(platform::JoinPath("", "x"), platform::CurrentDirectory() + "/x");
 }
 
-// A string table of the test's own, registered for a second instance: the
-// layer finds each entry by its instance and id (the application's table has
-// another text under id 4).
+// A string table of the case's own, registered for a second instance: the
+// layer finds each entry by its instance and id (the fixture's table has
+// another text under the same id).
 TEST_F(ServicesTest, LoadStringCopiesAtMostSizeMinusOneCharacters) {
-  static const platform::StringResource kStrings[] = {{4, "The test's own text"}, {9, "other"}};
+  static const platform::StringResource kStrings[] = {{layer_test::kStringId, "The test's own text"}, {9, "other"}};
   static const platform::ResourceModule kModule{kStrings, {}, {}, {}};
   HINSTANCE own = MakeInstanceHandle(2);
   platform::RegisterResourceModule(own, &kModule);
   char buf[128] = "x";
-  EXPECT_EQ(LoadString(own, 4, buf, sizeof buf), 19);
+  EXPECT_EQ(LoadString(instance, layer_test::kStringId, buf, sizeof buf), 20);
+  EXPECT_STREQ(buf, "The probe's own text");
+  EXPECT_EQ(LoadString(own, layer_test::kStringId, buf, sizeof buf), 19);
   EXPECT_STREQ(buf, "The test's own text");
   char small[8];
-  EXPECT_EQ(LoadString(own, 4, small, sizeof small), 7);
+  EXPECT_EQ(LoadString(own, layer_test::kStringId, small, sizeof small), 7);
   EXPECT_STREQ(small, "The tes");
   EXPECT_EQ(LoadString(own, 4242, buf, sizeof buf), 0);
   EXPECT_STREQ(buf, "");
-  EXPECT_EQ(LoadString(own, 4, buf, 0), 0);
-  EXPECT_EQ(LoadString(MakeInstanceHandle(3), 4, buf, sizeof buf), 0);  // no module of that instance
+  EXPECT_EQ(LoadString(own, layer_test::kStringId, buf, 0), 0);
+  // No module of that instance.
+  EXPECT_EQ(LoadString(MakeInstanceHandle(3), layer_test::kStringId, buf, sizeof buf), 0);
 }
 
 TEST_F(ServicesTest, MessageBoxesAreRecordedAndAnsweredFromTheScript) {
@@ -120,21 +123,25 @@ INSTANTIATE_TEST_SUITE_P(Flags, NoHostBoxTest,
                          testing::Values(NoHostCase{MB_OK, IDOK}, NoHostCase{MB_OKCANCEL, IDCANCEL},
                                          NoHostCase{MB_YESNO | MB_ICONEXCLAMATION, IDNO}));
 
+// The help file is looked for in the places the program handed the layer,
+// here two, of which the second holds it.
 TEST_F(ServicesTest, WinHelpFindsTheHelpFileAndAsksTheHost) {
-  EXPECT_TRUE(WinHelp(nullptr, "ondrix.hlp", HELP_INDEX, 0));
-  EXPECT_TRUE(WinHelp(nullptr, "ondrix.hlp", HELP_QUIT, 0));
+  ::mkdir(Path("help").c_str(), 0755);
+  WriteFile(Path("help/probe.hlp"), "help");
+  platform::SetHelpFilePlaces({Path("none/"), Path("help/")});
+  EXPECT_TRUE(WinHelp(nullptr, "probe.hlp", HELP_INDEX, 0));
+  EXPECT_TRUE(WinHelp(nullptr, "probe.hlp", HELP_QUIT, 0));
   EXPECT_TRUE(WinHelp(nullptr, "/opt/help/other.hlp", HELP_INDEX, 0));
-  ASSERT_EQ(host->helpCalls.size(), 3u);
-  const std::string& found = host->helpCalls[0].first;
-  EXPECT_EQ(found.substr(found.size() - 11), "/ondrix.hlp");
-  EXPECT_EQ(found[0], '/');
-  EXPECT_TRUE(testing_support::Exists(found)) << found;  // the project ships one
+  EXPECT_TRUE(WinHelp(nullptr, "missing.hlp", HELP_INDEX, 0));
+  ASSERT_EQ(host->helpCalls.size(), 4u);
+  EXPECT_EQ(host->helpCalls[0].first, Path("help/probe.hlp"));
   EXPECT_EQ(host->helpCalls[0].second, HELP_INDEX);
-  EXPECT_EQ(host->helpCalls[1].first, found);
+  EXPECT_EQ(host->helpCalls[1].first, Path("help/probe.hlp"));
   EXPECT_EQ(host->helpCalls[1].second, HELP_QUIT);
   EXPECT_EQ(host->helpCalls[2].first, "/opt/help/other.hlp");  // a path is taken as it is
+  EXPECT_EQ(host->helpCalls[3].first, Path("none/missing.hlp"));  // in the first place, for the viewer to report
   platform::SetHost(nullptr);
-  EXPECT_FALSE(WinHelp(nullptr, "ondrix.hlp", HELP_INDEX, 0));
+  EXPECT_FALSE(WinHelp(nullptr, "probe.hlp", HELP_INDEX, 0));
 }
 
 }  // namespace

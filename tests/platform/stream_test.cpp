@@ -23,7 +23,7 @@ using testing_support::RandomBytes;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-class StreamTest : public testing_support::AppTest {
+class StreamTest : public layer_test::LayerTest {
  protected:
   std::string Path(const std::string& name) const { return *dir / name; }
   // Everything left to read, a byte at a time.
@@ -128,7 +128,8 @@ TEST_P(TemporaryKindTest, AWrittenFileAppearsUnderItsNameOnlyWhenClosed) {
     EXPECT_EQ(names, std::vector<std::string>{"out.b64"});
   } else {
     ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(names[0].rfind(".out.b64.ondrix-", 0), 0u) << names[0];  // hidden, beside the target
+    // Hidden, beside the target, marked with the program's name.
+    EXPECT_EQ(names[0].rfind(std::string(".out.b64.") + layer_test::kProgramName + "-", 0), 0u) << names[0];
   }
   ASSERT_TRUE(platform::StreamClose(s));
   EXPECT_EQ(ReadFile(Path("out.b64")), std::string(400000, 'x'));
@@ -428,7 +429,7 @@ TEST_F(StreamTest, TheHostIsToldOfEachOutputPutInPlace) {
     if (std::string(name) == "dropped.bin") platform::StreamDiscard(s);
     else platform::StreamClose(s);
   }
-  EXPECT_TRUE(WritePrivateProfileString("Options", "autoclose", "1", Path("ondrix.ini").c_str()));
+  EXPECT_TRUE(WritePrivateProfileString("Options", "autoclose", "1", Path("probe.ini").c_str()));
   EXPECT_EQ(recorder.inPlace, (std::vector<std::string>{Path("written.bin"), Path("relative.bin")}));
 }
 

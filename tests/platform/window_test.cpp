@@ -59,8 +59,8 @@ TEST_F(WindowTest, TitlesAreCutToTheBufferAndTheHostSeesEveryTopLevelTitle) {
   EXPECT_EQ(GetWindowText(hwnd, buf, sizeof buf), 8);
   EXPECT_STREQ(buf, "decoding");
   EXPECT_EQ(platform::WindowTitle(hwnd), "decoding LETTER.TXT");
-  SetWindowText(hwnd, "Ondrix");
-  EXPECT_EQ(host->titles, (std::vector<std::string>{"decoding LETTER.TXT", "Ondrix"}));
+  SetWindowText(hwnd, layer_test::kDisplayName);
+  EXPECT_EQ(host->titles, (std::vector<std::string>{"decoding LETTER.TXT", layer_test::kDisplayName}));
 }
 
 TEST_F(WindowTest, EnableWindowGivesWhetherTheWindowWasDisabled) {
@@ -94,18 +94,19 @@ TEST_F(WindowTest, DestroySendsDestroyAtOnceAndLaterCallsOnTheHandleAreHarmless)
       {"EnableWindow", [&] { return EnableWindow(hwnd, TRUE); }},
       {"IsWindowEnabled", [&] { return IsWindowEnabled(hwnd); }},
       {"GetMenu", [&] { return reinterpret_cast<LRESULT>(GetMenu(hwnd)); }},
-      {"CheckMenuItem", [&] { return static_cast<LRESULT>(CheckMenuItem(menu, 3005, MF_CHECKED) + 1); }},
+      {"CheckMenuItem",
+       [&] { return static_cast<LRESULT>(CheckMenuItem(menu, layer_test::kCmdGrid, MF_CHECKED) + 1); }},
       {"BeginPaint", [&] { return reinterpret_cast<LRESULT>(BeginPaint(hwnd, &ps)); }},
       {"EndPaint", [&] { return EndPaint(hwnd, &ps); }},
       {"SetFocus", [&] { return reinterpret_cast<LRESULT>(SetFocus(hwnd)); }},
-      {"GetDlgItem", [&] { return reinterpret_cast<LRESULT>(GetDlgItem(hwnd, 700)); }},
+      {"GetDlgItem", [&] { return reinterpret_cast<LRESULT>(GetDlgItem(hwnd, layer_test::kFirstField)); }},
       {"EndDialog", [&] { return EndDialog(hwnd, 1); }},
       {"ClientPixels", [&] { return reinterpret_cast<LRESULT>(platform::ClientPixels(hwnd)); }},
   };
   for (const auto& [name, call] : calls) EXPECT_EQ(call(), 0) << name;
   SetWindowText(hwnd, "x");
   DragAcceptFiles(hwnd, TRUE);
-  platform::HostCommand(hwnd, 1050);
+  platform::HostCommand(hwnd, layer_test::kCmdStart);
   platform::HostClose(hwnd);
   platform::HostMenuOpening(hwnd);
   EXPECT_EQ(text[0], 0);
@@ -172,13 +173,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CloseCase>& i) { return std::string(i.param.name); });
 
 TEST_F(WindowTest, IconsAndCursorsComeFromTheResourcesOrTheStock) {
-  HICON icon = LoadIcon(instance, "B64WIN");
+  HICON icon = LoadIcon(instance, layer_test::kIconName);
   ASSERT_NE(icon, nullptr);
   platform::IconView view = platform::IconPixels(icon);
   EXPECT_EQ(view.width, 32);
   EXPECT_EQ(view.height, 32);
-  EXPECT_EQ(view.pixels.size(), 32u * 32u);
-  EXPECT_EQ(LoadIcon(instance, "b64win"), icon);
+  ASSERT_EQ(view.pixels.size(), 32u * 32u);
+  // One palette entry per digit, row by row, in either letter case.
+  EXPECT_EQ(view.pixels[0], 0xFFFFFFu);             // (0, 0), of the lower-case top row
+  EXPECT_EQ(view.pixels[5 * 32 + 5], 0xFF0000u);    // (5, 5), on the diagonal
+  EXPECT_EQ(view.pixels[5 * 32 + 6], 0x000000u);    // (6, 5), beside it
+  EXPECT_EQ(view.pixels[31 * 32 + 31], 0xFFFFFFu);  // (31, 31), of the upper-case bottom row
+  EXPECT_EQ(LoadIcon(instance, "probeIcon"), icon);
   EXPECT_EQ(LoadIcon(instance, "NOSUCHICON"), nullptr);
   EXPECT_NE(LoadCursor(nullptr, IDC_ARROW), nullptr);
   EXPECT_TRUE(platform::IconPixels(nullptr).pixels.empty());

@@ -1,86 +1,24 @@
 #include "tests/support/test_support.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdint>
+#include <string>
 
 #include "platform/api.h"
-#include "platform/app_name.h"
-#include "platform/testing.h"
 #include "resources/resource_ids.h"
 #include "core/appstate.h"
 #include "core/bar.h"
-#include "tests/support/dir_names.h"
 
 namespace testing_support {
 
-ScratchDir::ScratchDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "ondrix-test-XXXXXX").string();
-  char* made = ::mkdtemp(tmpl.data());
-  path_ = made ? made : "";
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
-std::vector<std::string> ListDir(const std::string& path) { return DirectoryNames(path); }
-
-std::string RandomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen() & 0xFF);
-  return s;
-}
-
-std::string JunkSettingsLines(std::size_t size) {
-  std::string junk;
-  std::string line = "; " + std::string(60, 'x') + " \x01\xff not an entry\n";
-  while (junk.size() + line.size() < size) junk += line;
-  return junk + std::string(size - junk.size() - 1, ';') + "\n";
-}
-
-std::string RunCommand(const std::string& command, const std::string& input, int* exitCode) {
-  ScratchDir tmp;
-  WriteFile(tmp / "in", input);
-  std::string full = "(" + command + ") < '" + tmp.path() + "/in' > '" + tmp.path() + "/out' 2>/dev/null";
-  int rc = std::system(full.c_str());
-  if (exitCode) *exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return ReadFile(tmp / "out");
-}
+// What the program's start-up hands the layer, but for the help file's
+// place: the source tree's.
+AppTest::AppTest()
+    : LayerFixture({"Ondrix", "ondrix", {std::string(ONDRIX_SOURCE_DIR) + "/docs/"}, OndrixResources()}) {}
 
 void AppTest::SetUp() {
-  platform::ResetLayerForTests();
-  // What the program's start-up hands the layer, but for the help file's
-  // place: the source tree's.
-  platform::SetApplicationName("Ondrix", "ondrix");
-  platform::SetHelpFilePlaces({std::string(ONDRIX_SOURCE_DIR) + "/docs/"});
+  LayerFixture::SetUp();
   ResetAppState();
   appState.hInstance = instance;
-  platform::RegisterResourceModule(appState.hInstance, OndrixResources());
-  host = std::make_unique<platform::ScriptedHost>();
-  dir = std::make_unique<ScratchDir>();
-  savedCwd = platform::CurrentDirectory();
-  platform::SetCurrentDirectory(dir->path().c_str());
 }
 
 void AppTest::TearDown() {
@@ -88,10 +26,7 @@ void AppTest::TearDown() {
     if (*s != nullptr) platform::StreamDiscard(*s);
     *s = nullptr;
   }
-  platform::SetCurrentDirectory(savedCwd.c_str());
-  host.reset();
-  dir.reset();
-  platform::ResetLayerForTests();
+  LayerFixture::TearDown();
 }
 
 namespace {
@@ -103,18 +38,6 @@ LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProc(h, m, w, l);
 }
 }  // namespace
-
-std::vector<std::string> AppTest::BoxTexts() const {
-  std::vector<std::string> texts;
-  for (const auto& box : host->messageBoxes) texts.push_back(box.text);
-  return texts;
-}
-
-std::vector<std::string> AppTest::BoxCaptions() const {
-  std::vector<std::string> captions;
-  for (const auto& box : host->messageBoxes) captions.push_back(box.caption);
-  return captions;
-}
 
 HWND AppTest::MakeMainWindow(WNDPROC_T proc) {
   WNDCLASS wc{};
