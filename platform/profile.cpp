@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/app_name.h"
 #include "platform/safe_write.h"
 #include "platform/text_helpers.h"
 
@@ -194,7 +195,8 @@ class SettingsLock {
 
  private:
   static void Say(const char* what) {
-    std::fprintf(stderr, "ondrix: the settings lock %s; the change is made without it\n", what);
+    std::fprintf(stderr, "%s: the settings lock %s; the change is made without it\n",
+                 platform::ApplicationProgramName().c_str(), what);
   }
   int fd_ = -1;
   bool usable_ = true;
