@@ -19,6 +19,8 @@ const platform::StringResource kStrings[] = {
     {IDS_CANT_WRITE_OUTPUT, "Unable to Write Output File"},
     {IDS_CANT_OVERWRITE_INPUT, "Unable to Overwrite Input File"},
     {IDS_CANT_WRITE_SETTINGS, "Unable to Write Settings File"},
+    // The mails that could not be read, of all the folder's mails.
+    {IDS_MAILS_UNREAD, "%u of %u mails could not be read"},
     // Saved mail (.eml, .mbox) decodes like a text file.
     {IDS_DECODE_FILTER,
      "Base64 Encoded Files(*.B64)|*.b64|Text Files(*.TXT)|*.txt|Mail Files(*.EML;*.MBOX)|*.eml;*.mbox|"

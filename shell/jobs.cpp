@@ -1,8 +1,11 @@
-// Starting a job: the progress state before it, the decode loop, and the
-// input directories that follow the files chosen or dropped.
+// Starting a job: the progress state before it, the direction a path is
+// taken in, the decode loop, and the input directories that follow the files
+// chosen or dropped.
 #include <cstring>
 
+#include "core/mail_files.h"
 #include "decoder/decoder.h"
+#include "encoder/encoder.h"
 #include "shell/shell_internal.h"
 
 void ResetJobState(HWND hwnd) {
@@ -19,6 +22,16 @@ void ResetJobState(HWND hwnd) {
 
 void DecodeCurrentFile() {
   while (appState.inputDone == 0) StartDecodePart();
+}
+
+void RunJobFor(const char* path) {
+  if (platform::IsDirectory(path)) {
+    DecodeFolder(path);
+  } else if (IsEncodedFileName(path) || FileLooksLikeMail(path)) {
+    if (!RefuseMailStoreOutput(path, false) && TakeDecodeInput(path)) DecodeCurrentFile();
+  } else {
+    EncodeFile(path);
+  }
 }
 
 void FillWithCurrentDirectory(char* dir) {
