@@ -126,13 +126,15 @@ TEST_F(FolderTest, AFolderWithNothingToDecodeSaysSoOnce) {
 TEST_F(FolderTest, AMailThatCannotBeReadIsCountedAndTheRestDecoded) {
   std::string broken = work + "Maildir/cur/1703990000.M9P9.host:2,S";
   ASSERT_EQ(::symlink((work + "gone").c_str(), broken.c_str()), 0);
-  std::string second = work + "Maildir/new/1703990001.M9P9.host";
+  std::string second = work + "Maildir/new/1703990001.M9P9.\x1b[31mhost";
   ASSERT_EQ(::symlink((work + "gone too").c_str(), second.c_str()), 0);
   std::string outDir = MakeDir("out") + "/";
   RunIn(outDir, Quote(work + "Maildir"));
   EXPECT_EQ(exitCode, 1);
-  EXPECT_EQ(err, "ondrix: Unable to Open Input File: " + broken + "\nondrix: Unable to Open Input File: " + second +
-                     "\n" + broken + ": 2 of 6 mails could not be read\n");
+  // Its path on standard error with its controls escaped.
+  std::string secondShown = work + "Maildir/new/1703990001.M9P9.\\x1b[31mhost";
+  EXPECT_EQ(err, "ondrix: Unable to Open Input File: " + broken + "\nondrix: Unable to Open Input File: " +
+                     secondShown + "\n" + broken + ": 2 of 6 mails could not be read\n");
   EXPECT_EQ(Check("Maildir", outDir), "");
 }
 

@@ -10,6 +10,7 @@ email package reads them.
                                   the attachments of FOLDER's mails as email
                                   decodes them; prints what differs, exits 1
 """
+import base64
 import email
 import email.policy
 import mailbox
@@ -73,6 +74,9 @@ def make(top):
         f.write(b'\xff\xd8\xff\xe0' + payload(12, 500))
     with open(os.path.join(saved, 'README'), 'w') as f:
         f.write('These are the mails I kept.\nSubject matter: invoices.\n')
+    # No mail, but a text that would give a picture if it were decoded.
+    with open(os.path.join(saved, 'scan-notes'), 'w') as f:
+        f.write('A scan, as text:\n' + base64.b64encode(b'\xff\xd8\xff\xe0' + payload(13, 300)).decode() + '\n')
 
 
 def messages(top, folder):

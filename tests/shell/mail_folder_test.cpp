@@ -120,17 +120,33 @@ TEST_F(ShellTest, AFolderDroppedOnTheWindowIsOneJob) {
   EXPECT_TRUE(host->scriptExhausted);
 }
 
-// With Auto Close the application ends once, after the folder's last mail.
-TEST_F(ShellTest, AutoCloseEndsAfterTheLastMailOfAFolder) {
+// With Auto Close the application ends after the folder's last mail; a mail
+// that could not be read (the flag) keeps the window open, as a failed input
+// does.
+class AutoCloseFolderTest : public ShellTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AutoCloseFolderTest, EndsAFolderJobThatWentWell) {
+  bool unreadable = GetParam();
   WriteSettings("[Options]\nautodecode=1\nautoclose=1\n");
   std::string folder = Path("saved");
   ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
   WriteFile(folder + "/a.eml", Mail({{"one.bin", "first"}}));
   WriteFile(folder + "/b.eml", Mail({{"two.bin", "second"}}));
-  EXPECT_EQ(Run(folder), 0);
+  if (unreadable) {
+    ASSERT_EQ(::symlink(Path("gone").c_str(), (folder + "/c.eml").c_str()), 0);
+  }
+  EXPECT_EQ(Run(folder), unreadable ? 1 : 0);
   EXPECT_EQ(ReadFile(Path("one.bin")), "first");
   EXPECT_EQ(ReadFile(Path("two.bin")), "second");
-  EXPECT_FALSE(host->scriptExhausted);  // it ended by itself
+  EXPECT_EQ(host->scriptExhausted, unreadable);  // else it ended by itself
+  ASSERT_EQ(host->messageBoxes.size(), unreadable ? 1u : 0u);
+  if (unreadable) {
+    EXPECT_EQ(host->messageBoxes[0].text, "1 of 3 mails could not be read");
+    EXPECT_EQ(host->messageBoxes[0].caption, folder + "/c.eml");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Mails, AutoCloseFolderTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "OneUnreadable" : "AllRead"); });
 
 }  // namespace
