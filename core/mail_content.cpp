@@ -51,7 +51,6 @@ bool LooksLikeMail(const char* text, std::size_t size) {
 }
 
 bool FileLooksLikeMail(const char* path) {
-  if (!platform::IsRegularFile(path)) return false;
   platform::Stream* in = platform::StreamOpen(path, "rb");
   if (in == nullptr) return false;
   std::string start;

@@ -17,8 +17,9 @@ constexpr std::size_t kMailSniffSize = 64 * 1024;
 // Received, Delivered-To, Message-ID, MIME-Version, From or Date in any
 // letter case.
 bool LooksLikeMail(const char* text, std::size_t size);
-// LooksLikeMail over the first bytes of the regular file at `path`; false for
-// anything else (a FIFO is never opened) and for a file that cannot be read.
+// LooksLikeMail over the first bytes of the file at `path`; false for one
+// that cannot be read and for anything but a regular file (the stream refuses
+// a FIFO or a directory without waiting).
 bool FileLooksLikeMail(const char* path);
 
 // A Maildir: a directory that holds cur/ and new/.

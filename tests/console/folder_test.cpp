@@ -71,6 +71,8 @@ struct FolderCase {
   std::size_t attachments;  // what the folder's mails carry, tmp/ and subdirectories apart
 };
 
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.folder; }
+
 class FolderKindTest : public FolderTest, public ::testing::WithParamInterface<FolderCase> {};
 
 TEST_P(FolderKindTest, DecodesAsOneJobIntoTheCurrentDirectory) {

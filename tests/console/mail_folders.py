@@ -74,6 +74,8 @@ def make(top):
         f.write(b'\xff\xd8\xff\xe0' + payload(12, 500))
     with open(os.path.join(saved, 'README'), 'w') as f:
         f.write('These are the mails I kept.\nSubject matter: invoices.\n')
+    # No file at all: passed over, not counted as a mail that cannot be read.
+    os.mkfifo(os.path.join(saved, 'pipe.eml'))
     # No mail, but a text that would give a picture if it were decoded.
     with open(os.path.join(saved, 'scan-notes'), 'w') as f:
         f.write('A scan, as text:\n' + base64.b64encode(b'\xff\xd8\xff\xe0' + payload(13, 300)).decode() + '\n')

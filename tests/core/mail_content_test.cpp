@@ -47,7 +47,7 @@ const MailCase kCases[] = {
     {"SubjectWithoutColon", "Subject of the meeting\nFrom: alice\n\n", false},
     {"ProseWithAColon", "Dear Bob: here is the file.\nFrom: me\n\n", false},
     {"FieldNameWithAControl", "Fr\x01om: a\n\n", false},
-    {"ContinuationFirst", " From: a\n\n", false},
+    {"ContinuationFirst", " folded\nFrom: a@example.org\n\n", false},
     {"FromWithoutTheBlank", "From\n\n", false},
     {"LowerCaseMboxLine", "from alice Mon Jan  1 00:00:00 2026\n\n", false},
     {"EmptyFile", "", false},
