@@ -249,7 +249,7 @@ TEST_F(ProgramTest, HelpAndVersionOptionsWhenNoSuchFileExists) {
   for (const char* option : {"-h", "--help"}) {
     Run(option, "auto decode\n");
     EXPECT_EQ(exitCode, 0) << option;
-    EXPECT_EQ(out.rfind("Usage: ondrix [FILE]\n", 0), 0u) << option << out;
+    EXPECT_EQ(out.rfind("Usage: ondrix [FILE | FOLDER]\n", 0), 0u) << option << out;
     EXPECT_EQ(err, "") << option;
   }
   Run("--version", "");
