@@ -111,6 +111,24 @@ TEST_F(FolderTest, AnOutputDirectorySetTakesTheFilesAndTheNamesStayUnique) {
             (std::vector<std::string>{"invoice.pdf", "invoic~2.pdf", "invoic~3.pdf", "invoic~4.pdf", "photo.jpg"}));
 }
 
+// Auto Decode off: a Save As for each part, as for one mail; cancelling one
+// ends the whole job with its message, the files saved before it kept.
+TEST_F(FolderTest, WithAutoDecodeOffEachPartIsAskedForAndACancelEndsTheJob) {
+  WriteSettings("[Options]\nautodecode=0\n");
+  std::string outDir = MakeDir("out") + "/";
+  std::string errFile = home.path() + "/stderr";
+  out = RunCommand(InWork() + "sh -c " + Quote("cd " + Quote(outDir) + " && exec " + Quote(program) + " ../Maildir") +
+                       " 2>" + Quote(errFile), "\n\n-\n", &exitCode);
+  err = ReadFile(errFile);
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(ListDir(outDir), (std::vector<std::string>{"invoice.pdf", "photo.jpg"}));
+  EXPECT_TRUE(Contains(err, "Save As: " + outDir + "invoic~2.pdf")) << err;
+  std::size_t first = err.find("Save Operation Cancelled");
+  EXPECT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find("Save Operation Cancelled", first + 1), std::string::npos) << err;
+  EXPECT_EQ(err.find("Save As: ", err.find("invoic~2.pdf")), std::string::npos) << "asked again after the cancel";
+}
+
 TEST_F(FolderTest, AFolderWithNothingToDecodeSaysSoOnce) {
   std::string quiet = MakeDir("quiet");
   WriteFile(quiet + "/1.eml", ReadFile(work + "saved/c.eml"));
