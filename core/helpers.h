@@ -80,6 +80,10 @@ inline void CountQuietUnits(std::uint32_t n) {
 void SetJobTitle(const char* verb, const char* fileName);
 // The title reads "Ondrix" again and the window is repainted with erasing.
 void RestoreTitle();
+// While a job over a folder runs, the title reads `verb` and `folder`, and
+// SetJobTitle and RestoreTitle keep it so; an empty `folder` ends that (the
+// title then reads "Ondrix").
+void SetFolderTitle(const char* verb, const char* folder);
 
 // Copies `src` whole into a buffer of `size` bytes. False, and `dst` left as
 // it was, when it does not fit: for paths, which cut short name another file.

@@ -62,7 +62,13 @@ void CopyText(char* dst, const char* src, std::size_t size) {
 
 }  // namespace
 
+namespace {
+// The title of a job over a folder; empty when none runs.
+char folderTitle[kTitleSize];
+}  // namespace
+
 void SetJobTitle(const char* verb, const char* fileName) {
+  if (folderTitle[0] != 0) return;
   CopyText(appState.titleText, verb, kTitleSize);
   std::size_t used = std::strlen(appState.titleText);
   // A name that does not fit is cut at the end of the buffer, never past it.
@@ -72,7 +78,17 @@ void SetJobTitle(const char* verb, const char* fileName) {
 }
 
 void RestoreTitle() {
-  CopyText(appState.titleText, "Ondrix", kTitleSize);
+  CopyText(appState.titleText, folderTitle[0] != 0 ? folderTitle : "Ondrix", kTitleSize);
   SetWindowText(appState.hMainWnd, appState.titleText);
   InvalidateRect(appState.hMainWnd, nullptr, TRUE);
+}
+
+void SetFolderTitle(const char* verb, const char* folder) {
+  folderTitle[0] = 0;
+  if (folder != nullptr && folder[0] != 0) {
+    CopyText(folderTitle, verb, kTitleSize);
+    std::size_t used = std::strlen(folderTitle);
+    CopyText(folderTitle + used, folder, kTitleSize - used);
+  }
+  RestoreTitle();
 }

@@ -12,7 +12,8 @@
 namespace {
 
 // The directory an output goes to, with its trailing separator: the setting
-// `doutputdir`, or the input's own directory when that setting is empty.
+// `doutputdir`, or the input's own directory when that setting is empty
+// (the current directory in a folder job and for a mail in a Maildir).
 // `fromSetting` tells which.
 std::string OutputDirectory(const PathParts& input, bool* fromSetting) {
   const char* setting = appState.decOutputDir;
@@ -20,6 +21,7 @@ std::string OutputDirectory(const PathParts& input, bool* fromSetting) {
   // would otherwise place the output at the root of the file system.
   if (appState.decOutputDirEmpty || setting[0] == 0) {
     *fromSetting = false;
+    if (OutputsToCurrentDirectory()) return "";  // never into a mail store
     return std::string(input.drive) + input.dir;
   }
   *fromSetting = true;
@@ -60,7 +62,7 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
     return;
   }
   RecordOutputPath(outputPath);
-  appState.progressSteps = kBarSteps;
+  if (folderJob.running == 0) appState.progressSteps = kBarSteps;
   InvalidateRect(appState.hMainWnd, nullptr, TRUE);
   if (appState.inputDone) {
     FinishInput();
@@ -112,7 +114,8 @@ void StartDecodePart() {
       appState.inputDone = 1;
       return;
     }
-    appState.bytesPerStep = static_cast<std::uint32_t>(static_cast<std::uint64_t>(length) / kBarDivisor);
+    if (folderJob.running == 0)  // a folder job's bar runs over all its mails
+      appState.bytesPerStep = static_cast<std::uint32_t>(static_cast<std::uint64_t>(length) / kBarDivisor);
     appState.decodeIn = in;
     appState.inputOpen = 1;
     appState.jobBusy = 1;

@@ -74,3 +74,43 @@ bool SniffFileType(std::string& outputPath);
 // OK, replaced by the path chosen.
 enum SaveAnswer { kSaveChosen, kSaveCancelled, kSaveNoFilter };
 SaveAnswer AskOutputPath(std::string& outputPath);
+
+// ---- A job of several inputs: a folder of mail (folder_inputs.cpp) ----
+
+// A folder job's own state, kept from its start to its end. While it runs,
+// an input with nothing to decode is no error, and one that cannot be opened
+// or read is said on standard error and counted instead of shown; any other
+// message is shown and stops the job. Every output with no output directory
+// set goes to the current directory.
+struct FolderJob {
+  WORD running;
+  WORD stopped;  // a message was shown: no further input is taken
+  std::uint32_t inputs;
+  std::uint32_t inputsUnread;
+  std::string firstUnread;
+};
+
+extern FolderJob folderJob;
+
+// A folder job of `inputs` inputs starts, and with it one decode job
+// (StartDecodeJob): the names written are unique across all its inputs.
+void StartFolderJob(std::uint32_t inputs);
+// The next input of the folder job: `currentFile` := `path` and the input
+// flags cleared, the job's names kept. A path too long is counted as an
+// input that cannot be opened; false then.
+bool TakeFolderInput(const char* path);
+// The folder job ends: "N of M mails could not be read" (captioned with the
+// first of them) when any could not, else "No Data to Decode" when no input
+// held a part; nothing when it was stopped by a message already shown.
+void EndFolderJob();
+// A decode message while a folder job runs: true when the job took it
+// (counted, or passed over) and it is not to be shown.
+bool FolderJobTakesMessage(unsigned id, const char* caption);
+// Outputs with no output directory set go to the current directory: in a
+// folder job, and for an input that lies in a Maildir.
+bool OutputsToCurrentDirectory();
+// Before a decode job of `input` (a file, or the folder of a folder job):
+// where its outputs could land is a Maildir's cur/, new/ or tmp/, or the
+// folder itself. Then "Can't Open Output File" is shown once, captioned with
+// that directory, and true given: the job is not to start.
+bool RefuseMailStoreOutput(const char* input, bool isFolder);

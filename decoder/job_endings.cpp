@@ -1,9 +1,11 @@
 #include "decoder/job_endings.h"
 
+#include "decoder/decoder.h"
 #include "resources/resource_ids.h"
 #include "core/helpers.h"
 
 void ShowDecodeMessage(unsigned id, const char* caption) {
+  if (FolderJobTakesMessage(id, caption)) return;
   LoadString(appState.hInstance, id, appState.messageText, kMessageSize);
   MessageBox(nullptr, appState.messageText, caption, MB_OKCANCEL);
 }
@@ -22,7 +24,8 @@ void GiveUpInput(unsigned id, const char* caption) {
 }
 
 bool CloseAfterInput() {
-  if (appState.autoClose != 1) return false;
+  // A folder job closes the application once, after its last input.
+  if (appState.autoClose != 1 || folderJob.running != 0) return false;
   DestroyWindow(appState.hMainWnd);
   PostQuitMessage(0);
   return true;
@@ -32,7 +35,7 @@ void EndWithoutPart() {
   // After a decoded part this is the normal end of the input.
   if (appState.partEnded == 0) ShowDecodeMessage(IDS_NO_DATA, appState.currentFile);
   FinishInput();
-  appState.progressSteps = 0;
+  if (folderJob.running == 0) appState.progressSteps = 0;  // one bar over all of a folder's mails
   if (CloseAfterInput()) return;
   RestoreTitle();
 }

@@ -6,6 +6,7 @@
 #include "encoder/encoder.h"
 #include "core/bar.h"
 #include "core/helpers.h"
+#include "core/mail_files.h"
 
 namespace {
 
@@ -15,13 +16,15 @@ void ShowEncodeMessage(const char* text, const std::string& caption) {
 }
 
 // The output directory and name: beside the input while `eoutputdir` is
-// empty, in that directory otherwise. An empty text counts as empty even
-// before the flags were computed: it would otherwise put the output at the
-// root of the file system.
+// empty (the current directory for a file in a Maildir, where a mail server
+// would take the output for a message), in that directory otherwise. An
+// empty text counts as empty even before the flags were computed: it would
+// otherwise put the output at the root of the file system.
 std::string DefaultOutputPath(const PathParts& input) {
   std::string path;
   if (appState.encOutputDirEmpty || appState.encOutputDir[0] == 0) {
     path = std::string(input.drive) + input.dir;
+    if (IsMailStoreDirectory(path)) path.clear();
   } else {
     path = WithTrailingSeparator(appState.encOutputDir);
   }

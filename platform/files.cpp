@@ -1,6 +1,9 @@
 // File services over the operating system.
 #include "platform/files.h"
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +24,24 @@ bool FileExists(const char* path) {
 bool IsDirectory(const char* path) {
   struct stat st;
   return path != nullptr && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const char* path) {
+  struct stat st;
+  return path != nullptr && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ListDirectory(const char* path, std::vector<std::string>* names) {
+  names->clear();
+  DIR* dir = path != nullptr ? ::opendir(path) : nullptr;
+  if (dir == nullptr) return false;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names->push_back(std::move(name));
+  }
+  ::closedir(dir);
+  std::sort(names->begin(), names->end());
+  return true;
 }
 
 std::string CurrentDirectory() {

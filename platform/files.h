@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -10,6 +11,12 @@ namespace platform {
 std::int64_t FileLength(const char* path);
 bool FileExists(const char* path);       // anything at all at that path
 bool IsDirectory(const char* path);
+// A regular file, through a link: never a FIFO or a device, whose open would
+// wait or read without end.
+bool IsRegularFile(const char* path);
+// The names in directory `path` (not "." and ".."), in byte order; false when
+// it cannot be read.
+bool ListDirectory(const char* path, std::vector<std::string>* names);
 // The current working directory, or "" when it cannot be read.
 std::string CurrentDirectory();
 bool SetCurrentDirectory(const char* path);

@@ -1,9 +1,12 @@
-// Starting a job: the progress state before it, the decode loop, and the
-// input directories that follow the files chosen or dropped.
+// Starting a job: the progress state before it, the direction a path is
+// taken in, the decode loop, and the input directories that follow the files
+// chosen or dropped.
 #include <cstdio>
 #include <cstring>
 
+#include "core/mail_files.h"
 #include "decoder/decoder.h"
+#include "encoder/encoder.h"
 #include "shell/shell_internal.h"
 
 void ResetJobState(HWND hwnd) {
@@ -18,15 +21,37 @@ void ResetJobState(HWND hwnd) {
   appState.partEnded = 0;
 }
 
-void DecodeCurrentFile() {
+void WatchForClosedWindow() {
   appState.windowClosedInJob = 0;
   appState.partsLeft = 0;
+}
+
+void DecodeInputParts() {
   while (appState.inputDone == 0) StartDecodePart();
+}
+
+void ReportClosedWindow() {
   // Without a window there is nothing to show a message in: one line on
   // standard error tells what was not written, and the exit status is 1.
   if (appState.windowClosedInJob)
     std::fprintf(stderr, "Ondrix: the window was closed during the job; %lu more part%s not written\n",
                  static_cast<unsigned long>(appState.partsLeft), appState.partsLeft == 1 ? " was" : "s were");
+}
+
+void DecodeCurrentFile() {
+  WatchForClosedWindow();
+  DecodeInputParts();
+  ReportClosedWindow();
+}
+
+void RunJobFor(const char* path) {
+  if (platform::IsDirectory(path)) {
+    DecodeFolder(path);
+  } else if (IsEncodedFileName(path) || FileLooksLikeMail(path)) {
+    if (!RefuseMailStoreOutput(path, false) && TakeDecodeInput(path)) DecodeCurrentFile();
+  } else {
+    EncodeFile(path);
+  }
 }
 
 void FillWithCurrentDirectory(char* dir) {

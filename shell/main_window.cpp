@@ -7,6 +7,7 @@
 
 #include "core/bar.h"
 #include "core/filters.h"
+#include "core/mail_files.h"
 #include "decoder/decoder.h"
 #include "encoder/encoder.h"
 #include "resources/resource_ids.h"
@@ -65,7 +66,7 @@ void DecodeCommand(HWND hwnd) {
   if (!LoadFilterList(IDS_DECODE_FILTER, filter)) return;
   char path[kDialogPathSize];
   if (!AskForInput(hwnd, filter, appState.decInputDir, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, path)) return;
-  if (!TakeDecodeInput(path)) return;
+  if (RefuseMailStoreOutput(path, false) || !TakeDecodeInput(path)) return;
   if (appState.decInputDirEmpty == 1) RememberDirectoryOf(appState.decInputDir, path);
   DecodeCurrentFile();
 }
@@ -125,7 +126,8 @@ void OnInitMenu(HWND hwnd, HMENU menu) {
   CheckMenuItem(menu, IDM_LONGNAMES, MF_BYCOMMAND | (appState.longNames == 1 ? MF_CHECKED : MF_UNCHECKED));
 }
 
-// The first file of a drop is decoded or encoded like a path on the command line.
+// The first file of a drop is decoded or encoded like a path on the command
+// line; a folder is decoded as one job.
 void OnDropFiles(HWND hwnd, HDROP drop) {
   if (appState.jobBusy == 1) {
     DragFinish(drop);
@@ -137,8 +139,10 @@ void OnDropFiles(HWND hwnd, HDROP drop) {
   std::string path(DragQueryFile(drop, 0, nullptr, 0), '\0');
   DragQueryFile(drop, 0, path.data(), static_cast<UINT>(path.size() + 1));
   DragFinish(drop);
-  if (IsEncodedFileName(path.c_str())) {
-    if (!TakeDecodeInput(path.c_str())) return;
+  if (platform::IsDirectory(path.c_str())) {
+    DecodeFolder(path.c_str());
+  } else if (IsEncodedFileName(path.c_str()) || FileLooksLikeMail(path.c_str())) {
+    if (RefuseMailStoreOutput(path.c_str(), false) || !TakeDecodeInput(path.c_str())) return;
     if (appState.decInputDirEmpty == 1) RememberDirectoryOf(appState.decInputDir, appState.currentFile);
     DecodeCurrentFile();
   } else {

@@ -2,6 +2,9 @@
 // the main window and its handlers, jobs, settings and dialogs.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/appstate.h"
 #include "core/helpers.h"
 #include "shell/shell.h"
@@ -24,11 +27,34 @@ void HelpCommand(HWND hwnd);
 // has the window repainted with erasing when the bar was not empty.
 void ResetJobState(HWND hwnd);
 // The decode loop: StartDecodePart while `inputDone` is 0, on `currentFile`.
+void DecodeInputParts();
+// A job whose window is closed while it runs writes no more parts and counts
+// them: the count starts with the job, and its end says it on standard error
+// when the window was closed.
+void WatchForClosedWindow();
+void ReportClosedWindow();
+// One input's whole job: the watch, the loop and its report.
 void DecodeCurrentFile();
+// The job for a path from the command line or a drop: a directory is decoded
+// as a folder of mail; a file with a decoded extension or known as mail by
+// its content is decoded; any other file is encoded.
+void RunJobFor(const char* path);
 // Fills an empty directory text, in memory, with the current directory.
 void FillWithCurrentDirectory(char* dir);
 // `dir` := the directory of `path` (DirectoryOfPath), held whole.
 void RememberDirectoryOf(char* dir, const char* path);
+
+// ---- A folder of mail (folder_job.cpp) ----
+// The mails of `folder`: for a Maildir (a directory holding cur/ and new/)
+// every message of cur/ and new/, never tmp/; otherwise every regular file
+// of the directory itself with a decoded extension (IsEncodedFileName) or
+// known as mail by its content. Hidden names are passed over; a link that
+// leads nowhere is listed, as a mail that cannot be opened. In name order;
+// false when the folder cannot be read.
+bool ListFolderMails(const char* folder, std::vector<std::string>* mails);
+// The folder's mails decoded as one job (StartFolderJob ... EndFolderJob),
+// unless its outputs could land in a mail store or the folder itself.
+void DecodeFolder(const char* folder);
 
 // ---- Settings (settings.cpp) ----
 enum class OptionId { kAutoClose, kAutoDecode, kLongNames };

@@ -34,10 +34,7 @@ HWND CreateMainWindow(HINSTANCE instance) {
 // A command line too long for a path is refused by its job, never cut.
 void RunCommandLineJob(const char* commandLine) {
   if (commandLine == nullptr || commandLine[0] == 0) return;
-  if (!IsEncodedFileName(commandLine))
-    EncodeFile(commandLine);
-  else if (TakeDecodeInput(commandLine))
-    DecodeCurrentFile();
+  RunJobFor(commandLine);
 }
 
 }  // namespace

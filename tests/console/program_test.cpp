@@ -249,7 +249,7 @@ TEST_F(ProgramTest, HelpAndVersionOptionsWhenNoSuchFileExists) {
   for (const char* option : {"-h", "--help"}) {
     Run(option, "auto decode\n");
     EXPECT_EQ(exitCode, 0) << option;
-    EXPECT_EQ(out.rfind("Usage: ondrix [FILE]\n", 0), 0u) << option << out;
+    EXPECT_EQ(out.rfind("Usage: ondrix [FILE | FOLDER]\n", 0), 0u) << option << out;
     EXPECT_EQ(err, "") << option;
   }
   Run("--version", "");
@@ -272,9 +272,9 @@ TEST_F(ProgramTest, AFileReallyNamedLikeAnOptionIsTakenAsThePath) {
   WriteFile(work + "-h", Mail({{"inside.bin", "payload"}}));
   WriteSettings("[Options]\nautodecode=1\n");
   std::rename((work + "-h").c_str(), (work + "--version").c_str());
-  // "--version" has no extension of a mail: encoded too, not answered.
+  // "--version" is a mail by its content: decoded, not answered.
   Run("--version", "\n");
-  EXPECT_EQ(out, work + "--version.B64\n");
+  EXPECT_EQ(out, work + "inside.bin\n");
 }
 
 // A name from outside never reaches the terminal raw: the prompts and the

@@ -96,9 +96,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, InputChangeTest, ::testing::ValuesIn(kChangeCas
                          [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.label; });
 
 // Inputs that are not files: the program is started on one (the command line
-// decodes a .txt name and encodes any other), shows the job's message with
-// the path as caption, writes nothing, blocks on nothing, and decodes a mail
-// dropped afterwards. The exit code is 0.
+// decodes an empty directory as a folder with nothing to decode, a FIFO named
+// .txt as a mail and encodes any other), shows the job's message with the
+// path as caption, writes nothing, blocks on nothing, and decodes a mail
+// dropped afterwards. The exit code is 1.
 struct NotAFileCase {
   const char* label;
   const char* name;
@@ -107,9 +108,9 @@ struct NotAFileCase {
 };
 
 const NotAFileCase kNotAFileCases[] = {
-    {"DecodeDirectory", "letters.txt", false, "Unable to Open Input File"},
+    {"EmptyFolderNamedLikeAMail", "letters.txt", false, "No Data to Decode"},
     {"DecodeFifo", "pipe.txt", true, "Unable to Open Input File"},
-    {"EncodeDirectory", "folder.bin", false, "Can't Open Input File"},
+    {"EmptyFolder", "folder.bin", false, "No Data to Decode"},
     {"EncodeFifo", "pipe.bin", true, "Can't Open Input File"},
 };
 

@@ -443,4 +443,23 @@ TEST_P(CloseMidJobTest, FinishesThePartAndWritesNoMore) {
 INSTANTIATE_TEST_SUITE_P(AutoDecode, CloseMidJobTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "On" : "Off"); });
 
+// A folder job counts the parts of every later mail, and says so once at its
+// end, even when its last mail has nothing to decode.
+TEST_F(ShellTest, CloseMidFolderJobCountsThePartsOfEveryLaterMail) {
+  WriteSettings("[Options]\nautodecode=1\n");
+  ASSERT_EQ(::mkdir(Path("box").c_str(), 0700), 0);
+  WriteFile(Path("box/a.eml"), Mail({{"big.bin", kBig}, {"notes.txt", kNotes}}));
+  WriteFile(Path("box/b.eml"), Mail({{"more.bin", kPicture}}));
+  WriteFile(Path("box/c.eml"), Mail({}));
+  host->AtPoll(1, [] { platform::HostClose(appState.hMainWnd); });
+  ::testing::internal::CaptureStderr();
+  int status = Run("box");
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(host->messageBoxes.empty());
+  EXPECT_EQ(ReadFile(Path("big.bin")), kBig);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"big.bin", "box"}));
+  EXPECT_EQ(err, "Ondrix: the window was closed during the job; 2 more parts were not written\n");
+}
+
 }  // namespace

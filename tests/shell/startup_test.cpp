@@ -54,7 +54,7 @@ void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLineTest : public ShellTest, public ::testing::WithParamInterface<CommandLineCase> {};
 
-TEST_P(CommandLineTest, IsOnePathDecodedOrEncodedByItsExtension) {
+TEST_P(CommandLineTest, IsOnePathDecodedOrEncodedByItsExtensionOrContent) {
   const CommandLineCase& c = GetParam();
   WriteSettings("[Options]\nautodecode=1\n");
   if (c.file) WriteFile(Path(c.file), Mail({{"inner.bin", "payload"}}));
@@ -79,7 +79,7 @@ const CommandLineCase kCommandLineCases[] = {
     {"MixedCaseEncIsDecoded", "mail.eNc", "mail.eNc", "inner.bin", nullptr},
     {"SavedMessageIsDecoded", "mail.eml", "mail.eml", "inner.bin", nullptr},
     {"MailboxInAnyCaseIsDecoded", "Inbox.MBox", "Inbox.MBox", "inner.bin", nullptr},
-    {"OtherExtensionIsEncoded", "mail.msg", "mail.msg", "mail.B64", nullptr},
+    {"MailUnderAnotherExtensionIsDecoded", "mail.msg", "mail.msg", "inner.bin", nullptr},
     {"NameWithABlankIsOnePath", "my mail.txt", "my mail.txt", "inner.bin", nullptr},
     {"TwoWordsAreOnePathWhoseExtensionIsTheLastDot", "mail.txt --verbose", nullptr, nullptr,
      "Can't Open Input File"},

@@ -1,0 +1,102 @@
+// A folder of mail as one decode job: a Maildir's cur/ and new/, or the mails
+// of one directory; one bar over the bytes of all of them, and the title
+// naming the folder.
+#include <algorithm>
+#include <cstring>
+
+#include "core/bar.h"
+#include "core/mail_files.h"
+#include "decoder/decoder.h"
+#include "resources/resource_ids.h"
+#include "shell/shell_internal.h"
+
+namespace {
+
+// A mail's bytes; 0 for one whose length cannot be learnt.
+std::uint64_t LengthOf(const std::string& mail) {
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(0, platform::FileLength(mail.c_str())));
+}
+
+// The bar after `done` of the job's bytes: where it would be had every byte
+// been counted one by one, whatever the mail's parts counted.
+void ShowBytesDone(std::uint64_t done) {
+  if (appState.bytesPerStep == 0) return;
+  std::uint64_t steps = done / appState.bytesPerStep;
+  appState.progressSteps = static_cast<std::int16_t>(std::min<std::uint64_t>(steps, kBarSteps));
+  appState.stepCounter = static_cast<std::uint32_t>(done % appState.bytesPerStep);
+  InvalidateRect(appState.hMainWnd, nullptr, FALSE);
+}
+
+// Adds the mails among `names` of directory `dir` (with its separator).
+// Hidden names (a leading dot) and subdirectories are passed over, and so is
+// any other file that is not a regular one (a FIFO, a device), whose open
+// would wait or never end; a link that leads nowhere is a mail that cannot be
+// opened. Outside a Maildir a file must have a decoded extension or be known
+// as mail by its content.
+void AddMails(const std::string& dir, bool maildir, std::vector<std::string>* mails) {
+  std::vector<std::string> names;
+  if (!platform::ListDirectory(dir.c_str(), &names)) return;
+  for (const std::string& name : names) {
+    if (name[0] == '.') continue;
+    std::string path = dir + name;
+    bool regular = platform::IsRegularFile(path.c_str());
+    if (!regular && platform::FileExists(path.c_str())) continue;
+    if (maildir || IsEncodedFileName(name.c_str()) || (regular && FileLooksLikeMail(path.c_str())))
+      mails->push_back(path);
+  }
+}
+
+}  // namespace
+
+bool ListFolderMails(const char* folder, std::vector<std::string>* mails) {
+  mails->clear();
+  std::string dir = WithTrailingSeparator(folder);
+  std::vector<std::string> names;
+  if (!platform::ListDirectory(dir.c_str(), &names)) return false;
+  if (IsMaildir(folder)) {
+    // tmp/ holds messages still being delivered: never read.
+    AddMails(dir + "cur/", true, mails);
+    AddMails(dir + "new/", true, mails);
+  } else {
+    AddMails(dir, false, mails);
+  }
+  return true;
+}
+
+void DecodeFolder(const char* folder) {
+  std::vector<std::string> mails;
+  if (std::strlen(folder) >= kPathSize || !ListFolderMails(folder, &mails)) {
+    LoadString(appState.hInstance, IDS_CANT_OPEN_INPUT, appState.messageText, kMessageSize);
+    MessageBox(nullptr, appState.messageText, folder, MB_OKCANCEL);
+    return;
+  }
+  if (RefuseMailStoreOutput(folder, true)) return;
+  std::uint64_t total = 0;
+  for (const std::string& mail : mails) total += LengthOf(mail);
+  appState.bytesPerStep = static_cast<std::uint32_t>(total / kBarDivisor);
+  appState.stepCounter = 0;
+  appState.progressSteps = 0;
+  CopyWhole(appState.currentFile, folder, kPathSize);
+  SetFolderTitle("decoding ", platform::JoinPath("", folder).c_str());
+  StartFolderJob(static_cast<std::uint32_t>(mails.size()));
+  std::uint64_t done = 0;
+  WatchForClosedWindow();
+  for (const std::string& mail : mails) {
+    if (folderJob.stopped) break;
+    if (TakeFolderInput(mail.c_str())) DecodeInputParts();
+    done += LengthOf(mail);
+    ShowBytesDone(done);
+  }
+  ReportClosedWindow();
+  bool wentWrong = folderJob.stopped || folderJob.inputsUnread > 0;
+  CopyWhole(appState.currentFile, folder, kPathSize);
+  EndFolderJob();
+  appState.inputDone = 1;
+  appState.progressSteps = 0;
+  SetFolderTitle("", "");
+  // As after one input: a failure keeps the window open whatever Auto Close says.
+  if (!wentWrong && appState.autoClose == 1) {
+    DestroyWindow(appState.hMainWnd);
+    PostQuitMessage(0);
+  }
+}
