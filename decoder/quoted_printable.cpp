@@ -1,0 +1,117 @@
+// Quoted-printable bodies: runs without '=' are copied whole, found with
+// memchr; only the bytes of an '=' sequence are looked at one by one.
+#include "decoder/quoted_printable.h"
+
+#include <cstring>
+
+namespace {
+
+// The value of each hex digit, either case, and -1 for every other byte.
+struct HexTable {
+  signed char value[256];
+  constexpr HexTable() : value() {
+    for (signed char& v : value) v = -1;
+    for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<signed char>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) value[c] = static_cast<signed char>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c) value[c] = static_cast<signed char>(c - 'a' + 10);
+  }
+};
+constexpr HexTable kHex;
+
+struct Cursor {
+  const unsigned char* in;
+  const unsigned char* end;
+  unsigned char* out;
+};
+
+// Feeds one byte to a pending sequence. Gives true when the byte was taken by
+// it; false when the sequence is settled and the byte is to be read afresh.
+bool FeedPending(QuotedPrintableState& s, unsigned char c, Cursor& k) {
+  switch (s.pending) {
+    case QpPending::kNone:
+    case QpPending::kSkipToLineFeed:  // the span loop settles these itself
+      return false;
+    case QpPending::kEquals:
+      if (c == '\n') {
+        s.pending = QpPending::kNone;
+      } else if (c == '\r') {
+        s.pending = QpPending::kSkipToLineFeed;
+      } else if (c == '=') {
+        *k.out++ = '=';
+        s.pending = QpPending::kNone;
+      } else if (kHex.value[c] >= 0) {
+        s.digit = c;
+        s.pending = QpPending::kEqualsDigit;
+      } else {
+        *k.out++ = '=';
+        s.pending = QpPending::kNone;
+        return false;
+      }
+      return true;
+    case QpPending::kEqualsDigit:
+      s.pending = QpPending::kNone;
+      if (kHex.value[c] >= 0) {
+        *k.out++ = static_cast<unsigned char>(kHex.value[s.digit] << 4 | kHex.value[c]);
+        return true;
+      }
+      // Python gives the '=' and reads on from the digit: the digit stands,
+      // and the byte behind it is read afresh.
+      *k.out++ = '=';
+      *k.out++ = s.digit;
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+QpResult DecodeQuotedPrintableSpan(QuotedPrintableState& state, const unsigned char* in, std::size_t inLength,
+                                   unsigned char* out, std::size_t outRoom) {
+  std::size_t take = outRoom > kQpHeldBack ? outRoom - kQpHeldBack : 0;
+  if (take > inLength) take = inLength;
+  Cursor k{in, in + take, out};
+  while (k.in < k.end) {
+    if (state.pending == QpPending::kSkipToLineFeed) {
+      const void* lf = std::memchr(k.in, '\n', static_cast<std::size_t>(k.end - k.in));
+      if (lf == nullptr) {
+        k.in = k.end;
+        break;
+      }
+      k.in = static_cast<const unsigned char*>(lf) + 1;
+      state.pending = QpPending::kNone;
+      continue;
+    }
+    if (state.pending != QpPending::kNone) {
+      if (FeedPending(state, *k.in, k)) ++k.in;
+      continue;
+    }
+    // The fast case: a whole "=XX" in the span, as most sequences are.
+    if (*k.in == '=' && k.end - k.in >= 3 && (kHex.value[k.in[1]] | kHex.value[k.in[2]]) >= 0) {
+      *k.out++ = static_cast<unsigned char>(kHex.value[k.in[1]] << 4 | kHex.value[k.in[2]]);
+      k.in += 3;
+      continue;
+    }
+    if (*k.in == '=') {
+      state.pending = QpPending::kEquals;
+      ++k.in;
+      continue;
+    }
+    std::size_t left = static_cast<std::size_t>(k.end - k.in);
+    const void* eq = std::memchr(k.in, '=', left);
+    std::size_t run = eq != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(eq) - k.in) : left;
+    std::memcpy(k.out, k.in, run);
+    k.out += run;
+    k.in += run;
+  }
+  return {static_cast<std::size_t>(k.in - in), static_cast<std::size_t>(k.out - out)};
+}
+
+std::size_t FinishQuotedPrintable(QuotedPrintableState& state, unsigned char* out) {
+  std::size_t n = 0;
+  if (state.pending == QpPending::kEqualsDigit) {
+    out[n++] = '=';
+    out[n++] = state.digit;
+  }
+  state = QuotedPrintableState{};
+  return n;
+}
