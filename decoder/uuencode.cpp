@@ -10,12 +10,18 @@ std::string_view Body(std::string_view line) {
   return line;
 }
 
+// The line up to its first line end: a CR alone ends a line too.
+std::string_view FirstLine(std::string_view line) {
+  std::size_t end = line.find_first_of("\r\n");
+  return end == std::string_view::npos ? line : line.substr(0, end);
+}
+
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
 }  // namespace
 
 bool ParseUuBegin(std::string_view line, UuBegin& begin) {
-  line = Body(line);
+  line = FirstLine(line);
   if (line.substr(0, 6) != "begin ") return false;
   std::size_t at = 6;
   unsigned mode = 0;

@@ -9,7 +9,7 @@
 
 // "begin 644 name": "begin", one blank, three or four octal digits, one
 // blank, and a name of at least one character that takes the rest of the
-// line (its line end left out, blanks inside and at its end kept). The
+// line (up to its first CR or LF, blanks inside and at its end kept). The
 // mode is read but grants nothing: it is for the caller to ignore.
 struct UuBegin {
   unsigned mode = 0;

@@ -8,10 +8,10 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// The line without its line end.
+// A keyword line up to its first line end: a CR alone ends a line too.
 std::string_view Body(std::string_view line) {
-  while (!line.empty() && IsLineEnd(line.back())) line.remove_suffix(1);
-  return line;
+  std::size_t end = line.find_first_of("\r\n");
+  return end == std::string_view::npos ? line : line.substr(0, end);
 }
 
 // Parameters "key=value" after the keyword, blanks between them; calls

@@ -10,8 +10,8 @@
 #include <string_view>
 
 // "=ybegin part=1 total=2 line=128 size=123456 name=my file.dat": the
-// parameters in any order, name= last and taking the rest of the line (its
-// line end and trailing blanks left out). Absent numbers are 0.
+// parameters in any order, name= last and taking the rest of the line (up
+// to its first CR or LF; trailing blanks left out). Absent numbers are 0.
 struct YencBegin {
   std::string name;
   std::uint64_t size = 0;

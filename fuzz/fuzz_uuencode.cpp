@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each whole group present on the line encodes back to its characters
     // (both zero characters read as 0).
     for (std::size_t g = 0; g * 3 + 3 <= produced && 1 + g * 4 + 4 <= line.size(); ++g) {
-      const unsigned char* b = out + g * 3;
-      unsigned six[4] = {b[0] >> 2u, (b[0] & 3u) << 4 | b[1] >> 4u, (b[1] & 15u) << 2 | b[2] >> 6u, b[2] & 63u};
+      const unsigned b0 = out[g * 3], b1 = out[g * 3 + 1], b2 = out[g * 3 + 2];
+      const unsigned six[4] = {b0 >> 2, (b0 & 3u) << 4 | b1 >> 4, (b1 & 15u) << 2 | b2 >> 6, b2 & 63u};
       for (int k = 0; k < 4; ++k) {
         unsigned c = static_cast<unsigned char>(line[1 + g * 4 + k]);
         if (c == '\r' || c == '\n') break;

@@ -20,6 +20,8 @@ TEST(UuencodeTest, BeginLines) {
       {"begin 0755 run me.sh\n", true, 0755, "run me.sh"},
       {"begin 600 trailing blank \n", true, 0600, "trailing blank "},
       {"begin 644 x", true, 0644, "x"},
+      {"begin 644 a\rb\n", true, 0644, "a"},
+      {"begin 644 \rb\n", false, 0, ""},
       {"begin 64 short.txt", false, 0, ""},
       {"begin 06444 long.txt", false, 0, ""},
       {"begin 648 notoctal.txt", false, 0, ""},

@@ -188,6 +188,8 @@ TEST(YencTest, KeywordLines) {
   EXPECT_EQ(begin.total, 9);
   EXPECT_EQ(begin.size, 100u);
   EXPECT_TRUE(begin.hasSize);
+  EXPECT_TRUE(ParseYencBegin("=ybegin size=1 name=a\rb\r\n", begin));
+  EXPECT_EQ(begin.name, "a") << "a CR alone ends the line";
   for (const char* bad : {"=ybegin line=128 size=100\r\n", "=ybegin size=1x name=a", "=ybegin size= name=a",
                           "=ybegin name=", "=ybeginname=a", "=ybegin size=99999999999999999999 name=a",
                           "=ybegin part=-1 name=a", " =ybegin name=a"})
