@@ -1,7 +1,10 @@
-// Quoted-printable bodies: runs without '=' are copied whole, found with
-// memchr; only the bytes of an '=' sequence are looked at one by one.
+// Quoted-printable bodies: the text between '=' sequences is copied a word
+// at a time; only an '=' sequence cut by the span's end is read byte by
+// byte.
 #include "decoder/quoted_printable.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -63,6 +66,47 @@ bool FeedPending(QuotedPrintableState& s, unsigned char c, Cursor& k) {
   return false;
 }
 
+// Decodes text and whole '=' sequences until the span ends or a sequence
+// is cut by its end (which leaves it pending).
+void DecodeRuns(QuotedPrintableState& state, Cursor& k) {
+  while (k.in < k.end) {
+    // Text between '=' sequences, 8 bytes at a time: each word is stored
+    // whole and the output moves on by the bytes before its first '='. The
+    // output never runs ahead of the input by more than the kQpHeldBack
+    // bytes a state held, so 8 bytes of input left leave room for a word.
+    while (k.end - k.in >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, k.in, 8);
+      std::memcpy(k.out, &word, 8);
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+      // A byte of x is zero where the input holds '='; the lowest flag set
+      // is the first such byte (a borrow only sets flags above a zero).
+      std::uint64_t x = word ^ 0x3D3D3D3D3D3D3D3Dull;
+      std::uint64_t flags = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+      std::size_t run = flags == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+      k.in += run;
+      k.out += run;
+      if (run < 8) break;
+    }
+    while (k.in < k.end && *k.in != '=') *k.out++ = *k.in++;
+    if (k.in == k.end) return;
+    // At an '=': the common sequences whole when the span holds them.
+    std::size_t left = static_cast<std::size_t>(k.end - k.in);
+    if (left >= 3 && (kHex.value[k.in[1]] | kHex.value[k.in[2]]) >= 0) {
+      *k.out++ = static_cast<unsigned char>(kHex.value[k.in[1]] << 4 | kHex.value[k.in[2]]);
+      k.in += 3;
+    } else if (left >= 2 && k.in[1] == '\n') {
+      k.in += 2;
+    } else if (left >= 3 && k.in[1] == '\r' && k.in[2] == '\n') {
+      k.in += 3;
+    } else {
+      state.pending = QpPending::kEquals;
+      ++k.in;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 QpResult DecodeQuotedPrintableSpan(QuotedPrintableState& state, const unsigned char* in, std::size_t inLength,
@@ -85,23 +129,7 @@ QpResult DecodeQuotedPrintableSpan(QuotedPrintableState& state, const unsigned c
       if (FeedPending(state, *k.in, k)) ++k.in;
       continue;
     }
-    // The fast case: a whole "=XX" in the span, as most sequences are.
-    if (*k.in == '=' && k.end - k.in >= 3 && (kHex.value[k.in[1]] | kHex.value[k.in[2]]) >= 0) {
-      *k.out++ = static_cast<unsigned char>(kHex.value[k.in[1]] << 4 | kHex.value[k.in[2]]);
-      k.in += 3;
-      continue;
-    }
-    if (*k.in == '=') {
-      state.pending = QpPending::kEquals;
-      ++k.in;
-      continue;
-    }
-    std::size_t left = static_cast<std::size_t>(k.end - k.in);
-    const void* eq = std::memchr(k.in, '=', left);
-    std::size_t run = eq != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(eq) - k.in) : left;
-    std::memcpy(k.out, k.in, run);
-    k.out += run;
-    k.in += run;
+    DecodeRuns(state, k);
   }
   return {static_cast<std::size_t>(k.in - in), static_cast<std::size_t>(k.out - out)};
 }
