@@ -38,39 +38,31 @@ bool Load(TnefLibrary& lib) {
 }
 
 // libytnef prints its complaints about a stream ("ERROR: Signature does not
-// match") with printf, whatever its debug level, and the program's standard
-// output is the list of files written: while it reads, standard output and
-// standard error go to /dev/null.
+// match") to standard output with printf and puts, whatever its debug
+// level, and the program's standard output is the list of files written:
+// while it reads, standard output goes to /dev/null. (It writes nothing to
+// standard error, which so stays open for the sanitizers' reports.)
 class Silenced {
  public:
   Silenced() {
     std::fflush(stdout);
-    std::fflush(stderr);
     int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null < 0) return;
-    out_ = fcntl(1, F_DUPFD_CLOEXEC, 3);
-    err_ = fcntl(2, F_DUPFD_CLOEXEC, 3);
-    if (out_ >= 0) dup2(null, 1);
-    if (err_ >= 0) dup2(null, 2);
+    saved_ = fcntl(1, F_DUPFD_CLOEXEC, 3);
+    if (saved_ >= 0) dup2(null, 1);
     close(null);
   }
   ~Silenced() {
     std::fflush(stdout);
-    std::fflush(stderr);
-    if (out_ >= 0) {
-      dup2(out_, 1);
-      close(out_);
-    }
-    if (err_ >= 0) {
-      dup2(err_, 2);
-      close(err_);
-    }
+    if (saved_ < 0) return;
+    dup2(saved_, 1);
+    close(saved_);
   }
   Silenced(const Silenced&) = delete;
   Silenced& operator=(const Silenced&) = delete;
 
  private:
-  int out_ = -1, err_ = -1;
+  int saved_ = -1;
 };
 
 template <typename Fn>

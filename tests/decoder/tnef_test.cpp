@@ -113,8 +113,8 @@ TEST_F(TnefTest, StreamsWithoutFilesAndOtherBytes) {
   }
 }
 
-// The library's complaints about a stream reach neither standard output
-// (the list of files written) nor standard error.
+// The library's complaints about a stream do not reach standard output,
+// the list of files written (nor standard error).
 TEST_F(TnefTest, TheLibraryPrintsNothing) {
   testing_support::ScratchDir dir;
   std::fflush(stdout);
