@@ -33,7 +33,7 @@ TEST(Crc32Test, EveryLengthAndOffsetAndSplitGivesTheDefinedCrc) {
     std::string bytes = data.substr(0, length);
     std::uint32_t expected = BitwiseCrc(bytes);
     for (std::size_t offset = 0; offset < 64; ++offset) ASSERT_EQ(CrcAt(bytes, offset), expected) << length;
-    for (std::size_t cut = 0; cut <= length; cut += 7)
+    for (std::size_t cut = 0; cut <= length; ++cut)
       ASSERT_EQ(CrcAt(bytes.substr(cut), cut % 8, CrcAt(bytes.substr(0, cut), 0)), expected) << length << " " << cut;
   }
 }

@@ -1,7 +1,7 @@
 // The quoted-printable decoder against Python's email package: a table of
 // the sequences mail programs write and the malformed ones, each split at
-// every position and read from every offset, and random bodies compared
-// with Python's own decoding.
+// every position and read from every offset, and random bodies of every
+// length compared with Python's own decoding, split at every position.
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -159,7 +159,7 @@ TEST(QuotedPrintableTest, OutputTooSmallTakesNothing) {
 }
 
 // Bodies of the pieces every sequence is made of, at every length up to
-// 300, against Python, each split at a random place.
+// 300 and an offset of its own, against Python, each split at every place.
 TEST(QuotedPrintableTest, RandomBodiesDecodeAsPythonDoes) {
   static const char* kPieces[] = {"=",  "=3D", "=3d", "=\r\n", "=\n", "\r\n", "\n", "\r", "==", "=4",
                                   "=g", " ",   "\t",  "abc",   "x",   "\xC3", "=\r", "0",  "F",  "=A"};
@@ -173,8 +173,9 @@ TEST(QuotedPrintableTest, RandomBodiesDecodeAsPythonDoes) {
   std::vector<std::string> python = PythonDecodes(bodies);
   ASSERT_EQ(python.size(), bodies.size());
   for (std::size_t i = 0; i < bodies.size(); ++i) {
-    std::size_t cut = bodies[i].empty() ? 0 : gen() % bodies[i].size();
-    EXPECT_EQ(Decode(bodies[i], {cut}), python[i]) << Hex(bodies[i]) << " cut at " << cut;
+    ASSERT_EQ(Decode(bodies[i], {}, i % 64), python[i]) << Hex(bodies[i]);
+    for (std::size_t cut = 0; cut <= bodies[i].size(); ++cut)
+      ASSERT_EQ(Decode(bodies[i], {cut}), python[i]) << Hex(bodies[i]) << " cut at " << cut;
   }
 }
 
