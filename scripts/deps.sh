@@ -1,7 +1,7 @@
 # Sourced by the set-up commands: installs the Debian packages the project
 # needs when they are missing (as root), or prints the one line to run.
 ondrix_packages=(cmake g++ make pkgconf python3 coreutils googletest libgtest-dev libbenchmark-dev
-                 qt6-base-dev xvfb xauth clang libclang-rt-14-dev libedit-dev)
+                 qt6-base-dev xvfb xauth clang libclang-rt-14-dev libedit-dev libytnef0-dev media-types)
 
 ondrix_missing_packages() {
   local missing=() p
