@@ -1,5 +1,6 @@
 // The decode job driver: opens the input, and turns one part of it after the
 // other into a file of its own.
+#include <cstring>
 #include <string>
 
 #include "decoder/decoder.h"
@@ -45,13 +46,41 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
   std::string inputName = std::string(input.name) + input.ext;
   SetJobTitle("decoding ", inputName.c_str());
   appState.bitBufferReady = 0;
-  DecodeBase64Body();
+  bool sound = true;
+  switch (decodeJob.partBody) {
+    case kBodyQuotedPrintable:
+    case kBodyPlain:
+      DecodeTextBody(decodeJob.partBody == kBodyQuotedPrintable);
+      break;
+    case kBodyUuencode:
+    case kBodyUuBlock:
+      DecodeUuBody();
+      break;
+    case kBodyYencBlock:
+      sound = DecodeYencBody();
+      break;
+    default:
+      DecodeBase64Body();
+      break;
+  }
   appState.decodeOut = nullptr;
   // A part is renamed into place only when all of it was read and written.
   if (platform::StreamFailed(appState.decodeIn)) {
     platform::StreamDiscard(out);
     RestoreTitle();
     ReadFailed();
+    return;
+  }
+  if (!sound) {
+    // A yEnc file whose sizes or CRC-32s disagree: nothing of it is kept,
+    // and the job goes on.
+    platform::StreamDiscard(out);
+    RestoreTitle();
+    ShowDecodeMessage(IDS_CANT_WRITE_OUTPUT, outputPath.c_str());
+    if (appState.inputDone) {
+      FinishInput();
+      CloseAfterInput();
+    }
     return;
   }
   if (!platform::StreamClose(out)) {
@@ -98,6 +127,10 @@ void StartDecodePart() {
     appState.inputOpen = 1;
     appState.jobBusy = 1;
     StartDecodeInput();
+    // An input whose first line is a "From " line is an mbox, whatever its
+    // name: only there does such a line separate mails.
+    std::size_t have = platform::StreamLookAhead(in, 5);
+    decodeJob.mbox = have >= 5 && std::memcmp(platform::StreamReadable(in).data(), "From ", 5) == 0 ? 1 : 0;
     // One that does not fit is not compared; `currentFile` still is.
     if (!CopyWhole(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize))
       appState.decodeInPath[0] = 0;

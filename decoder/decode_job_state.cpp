@@ -7,6 +7,8 @@ void StartDecodeJob() {
   std::vector<std::uint64_t>().swap(decodeJob.pathsWritten);  // its memory too: a job may have had 100,000 parts
   decodeJob.pathsWrittenCount = 0;
   std::unordered_map<std::uint64_t, std::uint64_t>().swap(decodeJob.nextNumber);
+  decodeJob.mediaTypes.read = false;
+  decodeJob.mediaTypes.extensions.clear();
 }
 
 void StartDecodeInput() {
@@ -14,5 +16,12 @@ void StartDecodeInput() {
   decodeJob.linesScanned = 0;
   decodeJob.nameFound = 0;
   decodeJob.nameSearchDone = 0;
-  std::unordered_set<std::string>().swap(decodeJob.boundaries);
+  std::vector<std::string>().swap(decodeJob.boundaries);
+  decodeJob.boundariesLost = 0;
+  decodeJob.mbox = 0;
+  decodeJob.lastLineEmpty = 1;
+  decodeJob.passingOver = 0;
+  decodeJob.partBody = kBodyBase64;
+  decodeJob.partTnef = 0;
+  decodeJob.partType.clear();
 }
