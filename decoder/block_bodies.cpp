@@ -32,26 +32,32 @@ bool NextLine(std::string& line) {
 
 }  // namespace
 
-void DecodeUuBody() {
+bool DecodeUuBody() {
   appState.pumpCounter = 0;
   std::string line;
   bool transferEncoding = decodeJob.partBody == kBodyUuencode;
   if (transferEncoding) {
     UuBegin begin;
     do {
-      if (!NextLine(line)) return;
+      if (!NextLine(line)) return false;
     } while (!ParseUuBegin(line, begin));
   }
   unsigned char bytes[kUuLineBytes];
+  bool data = false;  // a data line was read: a begin line before prose is prose
   for (;;) {
-    if (!NextLine(line)) return;
+    if (!NextLine(line)) return data;
     std::size_t produced = 0;
     UuLine kind = DecodeUuLine(line, bytes, produced);
     if (kind == UuLine::kBytes) {
       platform::StreamWrite(appState.decodeOut, bytes, produced);
+      data = true;
       continue;
     }
-    if (kind == UuLine::kLast) continue;  // "end" follows
+    if (kind == UuLine::kLast) {
+      data = true;
+      continue;  // "end" follows
+    }
+    if (!data) return false;
     break;
   }
   appState.partEnded = 1;
@@ -60,6 +66,7 @@ void DecodeUuBody() {
   if (transferEncoding)
     while (NextLine(line)) {
     }
+  return true;
 }
 
 bool DecodeYencBody() {

@@ -46,7 +46,7 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
   std::string inputName = std::string(input.name) + input.ext;
   SetJobTitle("decoding ", inputName.c_str());
   appState.bitBufferReady = 0;
-  bool sound = true;
+  bool sound = true, data = true;
   switch (decodeJob.partBody) {
     case kBodyQuotedPrintable:
     case kBodyPlain:
@@ -54,7 +54,7 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
       break;
     case kBodyUuencode:
     case kBodyUuBlock:
-      DecodeUuBody();
+      data = DecodeUuBody();
       break;
     case kBodyYencBlock:
       sound = DecodeYencBody();
@@ -69,6 +69,12 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
     platform::StreamDiscard(out);
     RestoreTitle();
     ReadFailed();
+    return;
+  }
+  if (!data) {
+    platform::StreamDiscard(out);
+    RestoreTitle();
+    if (appState.inputDone) EndWithoutPart();
     return;
   }
   if (!sound) {

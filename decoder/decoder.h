@@ -103,8 +103,9 @@ void DecodeTextBody(bool quotedPrintable);
 // body's first line (lines before its begin line passed over), for
 // kBodyUuBlock from the line behind the begin line; up to its "end" line or
 // a line that ends the body, the rest of a transfer-encoded body passed
-// over.
-void DecodeUuBody();
+// over. False when no data line follows the begin line: a "begin" line in
+// prose, of which nothing is to be kept.
+bool DecodeUuBody();
 // Writes a yEnc file into `decodeOut` from the line behind its first
 // =ybegin line, across its =ypart parts in this input. False when the file
 // is not whole and sound (its sizes or CRC-32s disagree): nothing of it is

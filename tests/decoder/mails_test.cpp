@@ -152,6 +152,10 @@ const char* const kCorpus[] = {
     "thunderbird_crlf.eml",
     "apple_mail_lf.eml",  // Content-Transfer-Encoding first; nameless inline photos known by signature
     "apple_mail_cr.eml",  // saved with a lone CR at each line end
+    "python_encodings.eml",   // 7bit CSV and invite, a quoted-printable text, a binary PDF, names with
+                              // several dots, a nameless audio/basic part
+    "thunderbird_signed.eml", // a PGP signature without Content-Transfer-Encoding, an x-uuencode GIF,
+                              // a nameless 8bit attachment, a "begin" line in the text
 };
 
 // The extension the signature table gives a nameless part, or "" for one it
