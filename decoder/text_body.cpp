@@ -93,6 +93,8 @@ void DecodeTextBody(bool quotedPrintable) {
           appState.partEnded = 1;
           return;
         }
+        // The line was read: the span handed out before is gone.
+        continue;
       }
     }
     const unsigned char* run = span.data();
