@@ -2,6 +2,7 @@
 // other into a file of its own.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "decoder/decoder.h"
 #include "decoder/decode_parts.h"
@@ -104,6 +105,91 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
   RestoreTitle();
 }
 
+// The output path of a part named `name`: the setting's directory, or the
+// current directory for a bare name; numbered when taken in this job.
+std::string NamedOutputPath(const std::string& dir, const std::string& name) {
+  bool longNames = appState.longNames != 0;
+  std::size_t dot = longNames ? name.rfind('.') : name.find('.');
+  if (dot == std::string::npos || dot == 0) dot = name.size();
+  return UnusedOutputPath(dir, name.substr(0, dot), name.substr(dot), longNames ? kLongName : kShortBuilt);
+}
+
+// With Auto Decode off, the Save As dialog for `outputPath`. False when the
+// input is given up (cancelled) or nothing is to be written now.
+bool Asked(std::string& outputPath) {
+  if (appState.autoDecode != 0) return true;
+  std::string proposed = outputPath;
+  switch (AskOutputPath(outputPath)) {
+    case kSaveChosen:
+      return true;
+    case kSaveCancelled:
+      GiveUpInput(IDS_SAVE_CANCELLED, proposed.c_str());
+      return false;
+    case kSaveNoFilter:
+      return false;  // nothing to offer: the next call goes on from here
+  }
+  return false;
+}
+
+// Writes `bytes` under `outputPath`; false when the input is given up.
+bool WriteBytes(const std::string& outputPath, const std::string& bytes) {
+  bool namesInput = false;
+  Stream* out = outputPath.size() < kPathSize
+                    ? platform::StreamOpenOutput(outputPath.c_str(), "wb", appState.decodeIn, &namesInput)
+                    : nullptr;
+  if (out == nullptr) {
+    GiveUpInput(namesInput ? IDS_CANT_OVERWRITE_INPUT : IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
+    return false;
+  }
+  platform::StreamWrite(out, bytes.data(), bytes.size());
+  if (!platform::StreamClose(out)) {
+    GiveUpInput(IDS_CANT_WRITE_OUTPUT, outputPath.c_str());
+    return false;
+  }
+  RecordOutputPath(outputPath);
+  return true;
+}
+
+// A TNEF part: each file inside it through the same naming, Save As and
+// safe write as any part; the part itself only when it holds none. False
+// when it is to be written as any other part from `bodyStart`.
+bool WriteTnefPart(std::string outputPath, const std::string& namedDir, const PathParts& input,
+                   std::int64_t bodyStart) {
+  std::string inputName = std::string(input.name) + input.ext;
+  SetJobTitle("decoding ", inputName.c_str());
+  std::vector<TnefFile> files;
+  std::string decoded;
+  TnefPart unpacked = UnpackTnefPart(files, decoded);
+  if (platform::StreamFailed(appState.decodeIn)) {
+    RestoreTitle();
+    ReadFailed();
+    return true;
+  }
+  if (unpacked == kTnefTooLarge) {
+    platform::StreamSeek(appState.decodeIn, bodyStart);
+    appState.inputDone = 0;
+    appState.partEnded = 0;
+    RestoreTitle();
+    return false;
+  }
+  if (unpacked == kTnefAsItIs) {
+    if (!Asked(outputPath) || !WriteBytes(outputPath, decoded)) return true;
+  }
+  for (const TnefFile& file : files) {
+    std::string name = BlockName(file.name);
+    std::string path = name.empty() ? outputPath : NamedOutputPath(namedDir, name);
+    if (!Asked(path) || !WriteBytes(path, file.data)) return true;
+  }
+  appState.progressSteps = kBarSteps;
+  InvalidateRect(appState.hMainWnd, nullptr, TRUE);
+  if (appState.inputDone) {
+    FinishInput();
+    if (CloseAfterInput()) return true;
+  }
+  RestoreTitle();
+  return true;
+}
+
 // One part of the open input: its name or signature, its output path, then
 // its body.
 void DecodeNextPart();
@@ -169,27 +255,13 @@ void DecodeNextPart() {
   if (platform::StreamFailed(in)) return ReadFailed();
   if (found == kNoPart) return EndWithoutPart();
   bool longNames = appState.longNames != 0;
-  if (found == kNamedPart) {
-    // A bare name goes to the current directory.
-    std::string dir = fromSetting ? outputPath : "";
-    std::size_t dot = longNames ? name.rfind('.') : name.find('.');
-    if (dot == std::string::npos || dot == 0) dot = name.size();
-    outputPath = UnusedOutputPath(dir, name.substr(0, dot), name.substr(dot), longNames ? kLongName : kShortBuilt);
-  } else {
-    outputPath = UnusedOutputPath(outputPath, input.name, extension, longNames ? kLongName : kShortKept);
-  }
+  // A bare name goes to the current directory.
+  std::string namedDir = fromSetting ? outputPath : "";
+  if (found == kNamedPart) outputPath = NamedOutputPath(namedDir, name);
+  else outputPath = UnusedOutputPath(outputPath, input.name, extension, longNames ? kLongName : kShortKept);
 
-  if (appState.autoDecode == 0) {
-    std::string proposed = outputPath;
-    switch (AskOutputPath(outputPath)) {
-      case kSaveChosen:
-        break;
-      case kSaveCancelled:
-        return GiveUpInput(IDS_SAVE_CANCELLED, proposed.c_str());
-      case kSaveNoFilter:
-        return;  // nothing to offer: the next call goes on from here
-    }
-  }
+  if (decodeJob.partTnef && WriteTnefPart(outputPath, namedDir, input, platform::StreamTell(in))) return;
+  if (!Asked(outputPath)) return;
   WriteBody(outputPath, input);
 }
 

@@ -7,6 +7,7 @@ void StartDecodeJob() {
   std::vector<std::uint64_t>().swap(decodeJob.pathsWritten);  // its memory too: a job may have had 100,000 parts
   decodeJob.pathsWrittenCount = 0;
   std::unordered_map<std::uint64_t, std::uint64_t>().swap(decodeJob.nextNumber);
+  CloseTnefLibrary(decodeJob.tnef);
   decodeJob.mediaTypes.read = false;
   decodeJob.mediaTypes.extensions.clear();
 }

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "decoder/tnef.h"
 
 // ---- Where the next part is (part_search.cpp, header_block.cpp) ----
 
@@ -55,6 +58,22 @@ bool EndsBody(const std::string& line);
 // The bytes at a line's start show that it may end a body: the line is then
 // read whole and asked of EndsBody.
 bool MayEndBody(const unsigned char* start, std::size_t length);
+
+// The body from `decodeIn` as it stands, up to where DecodeTextBody would
+// end it, into `raw`. False, and the input then somewhere inside the body,
+// when it is longer than `limit`.
+bool ReadRawBody(std::string& raw, std::size_t limit);
+
+// ---- TNEF parts (tnef_part.cpp) ----
+
+enum TnefPart {
+  kTnefFiles,     // `files` holds the files inside it
+  kTnefAsItIs,    // no file inside, or not readable: `decoded` is the part's own bytes
+  kTnefTooLarge,  // not read into memory: the part is written as any other
+};
+// Reads the TNEF part's body (`decodeIn` at its start) up to its end,
+// decodes it and unpacks it with libytnef.
+TnefPart UnpackTnefPart(std::vector<TnefFile>& files, std::string& decoded);
 
 // Counts `n` units of input as AdvanceProgress would one at a time, in
 // batches (text_body.cpp).

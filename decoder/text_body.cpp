@@ -18,8 +18,16 @@ struct Writer {
   Stream* out;
   bool quotedPrintable;
   QuotedPrintableState qp;
+  std::string* raw = nullptr;  // the body's bytes collected as they stand
+  std::size_t limit = 0;       // for `raw`
+  bool over = false;           // `raw` would have grown beyond `limit`
 
   void Put(const unsigned char* data, std::size_t n) {
+    if (raw != nullptr) {
+      if (raw->size() + n > limit) over = true;
+      else raw->append(reinterpret_cast<const char*>(data), n);
+      return;
+    }
     if (!quotedPrintable) {
       platform::StreamWrite(out, data, n);
       return;
@@ -60,10 +68,11 @@ void CountInputUnits(std::size_t n) {
   }
 }
 
-void DecodeTextBody(bool quotedPrintable) {
+namespace {
+
+void CopyBody(Writer& writer) {
   appState.pumpCounter = 0;
   Stream* in = appState.decodeIn;
-  Writer writer{appState.decodeOut, quotedPrintable, {}};
   unsigned char held[2];  // the last line end read: LF, CR LF or CR
   std::size_t heldLength = 0;
   bool lineStart = true;
@@ -106,6 +115,7 @@ void DecodeTextBody(bool quotedPrintable) {
       writer.Put(held, heldLength);
       heldLength = 0;
       writer.Put(run, n);
+      if (writer.over) return;
       lineEmpty = false;
       platform::StreamSkip(in, n);
       CountInputUnits(n);
@@ -123,5 +133,19 @@ void DecodeTextBody(bool quotedPrintable) {
     decodeJob.lastLineEmpty = lineEmpty ? 1 : 0;
     lineEmpty = true;
     lineStart = true;
+    if (writer.over) return;
   }
+}
+
+}  // namespace
+
+void DecodeTextBody(bool quotedPrintable) {
+  Writer writer{appState.decodeOut, quotedPrintable, {}};
+  CopyBody(writer);
+}
+
+bool ReadRawBody(std::string& raw, std::size_t limit) {
+  Writer writer{nullptr, false, {}, &raw, limit};
+  CopyBody(writer);
+  return !writer.over;
 }

@@ -194,5 +194,52 @@ TEST_F(DecodeBlocksTest, FromLinesSeparateMailsOnlyInAnMboxAfterAnEmptyLine) {
   }
 }
 
+// A winmail.dat as Outlook attaches it: the files inside it come out under
+// their long names (8.3 by the name rule without Long Names), as Python's
+// generator of the fixture made them; the part itself is not written. A
+// stream without files is written as it is, under its own name.
+TEST_F(DecodeBlocksTest, TheFilesInsideAWinmailDatComeOutAndNotThePart) {
+  const std::string winmail = Fixture("winmail.dat");
+  auto mail = [](const std::string& tnef) {
+    return "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"_002_outlook_\"\r\n\r\n"
+           "--_002_outlook_\r\nContent-Type: text/plain; charset=\"us-ascii\"\r\n"
+           "Content-Transfer-Encoding: quoted-printable\r\n\r\nSiehe Anhang.\r\n\r\n"
+           "--_002_outlook_\r\nContent-Type: application/ms-tnef; name=\"winmail.dat\"\r\n"
+           "Content-Disposition: attachment; filename=\"winmail.dat\"\r\n"
+           "Content-Transfer-Encoding: base64\r\n\r\n" +
+           Base64(tnef, 76) + "\r\n--_002_outlook_--\r\n";
+  };
+  int rc = -1;
+  const std::string generator = std::string(std::filesystem::path(__FILE__).parent_path() / "fixtures");
+  auto file = [&](const char* which) {
+    return testing_support::RunCommand("cd '" + generator +
+                                           "' && python3 -c 'import sys, make_winmail; sys.stdout.buffer.write(make_winmail." +
+                                           which + ")'",
+                                       "", &rc);
+  };
+  const std::string pdf = file("PDF"), text = file("TEXT");
+  ASSERT_FALSE(pdf.empty());
+  const std::string pdfName = "Quarterly report 2026.pdf", textName = "\xC3\x9C" "berweisung M\xC3\xA4rz.txt";
+  for (bool longNames : {false, true}) {
+    SCOPED_TRACE(longNames ? "Long Names" : "8.3");
+    appState.longNames = longNames ? 1 : 0;
+    RunJob(Put("outlook.eml", mail(winmail)));
+    std::string p = longNames ? pdfName : ShortName(pdfName), t = longNames ? textName : ShortName(textName);
+    Strings names{p, t};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Listing(), names);
+    EXPECT_TRUE(Read(p) == pdf);
+    EXPECT_TRUE(Read(t) == text);
+    EXPECT_TRUE(host->messageBoxes.empty());
+    for (const std::string& n : names) std::filesystem::remove(*dir / n);
+  }
+  // The signature, the key and the message attributes only: no file inside.
+  const std::string messageOnly = winmail.substr(0, 6 + (9 + 4 + 2) + (9 + 8 + 2) + (9 + 24 + 2));
+  RunJob(Put("outlook.eml", mail(messageOnly)));
+  EXPECT_EQ(Listing(), (Strings{"winmail.dat"}));
+  EXPECT_TRUE(Read("winmail.dat") == messageOnly);
+  EXPECT_TRUE(host->messageBoxes.empty());
+}
+
 }  // namespace
 }  // namespace decoder_tests
