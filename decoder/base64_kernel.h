@@ -26,7 +26,8 @@ enum class DecodeStop {
   kUnits,       // the next read would count a unit beyond those allowed
   kEndChar,     // a character outside the alphabet ended the body; it is taken
   kLineEnd,     // the line on which a pad completed a group has ended
-  kFromLine,    // the next line begins with "From "
+  kFromLine,    // the next line begins with "From " (with `fromStops`)
+  kDashLine,    // the next line begins with '-' (with `mime`); nothing of it is taken
   kEndOfInput,  // the input ended (the span ran to it)
 };
 
@@ -42,10 +43,17 @@ struct DecodeKernelState {
   bool lineStart;  // the next byte begins a line
   bool padClosed;  // a pad completed a group on the current line
   int phase;       // significant characters of the current group, 0 to 3
+  // A body inside a MIME part whose boundary is known: every byte that is
+  // not one of the 64 characters or '=' (the bytes 0x80-0xFF included) is
+  // dropped, and a line that begins with '-' stops the call (kDashLine) for
+  // the caller to tell a delimiter from text. False: the rules above.
+  bool mime;
+  bool fromStops;  // a line that begins with "From " stops the call (kFromLine)
 };
 
 // The state at the start of a body, taking the accumulator over when
-// `ready` (pending counts outside 0 to 7 are taken modulo 8).
+// `ready` (pending counts outside 0 to 7 are taken modulo 8); not `mime`,
+// `fromStops`.
 DecodeKernelState StartDecodeKernel(bool ready, std::uint32_t bits, int count);
 
 struct DecodeSpans {

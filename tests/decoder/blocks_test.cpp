@@ -194,6 +194,43 @@ TEST_F(DecodeBlocksTest, FromLinesSeparateMailsOnlyInAnMboxAfterAnEmptyLine) {
   }
 }
 
+// Inside a multipart, every byte of a Base64 body outside the alphabet is
+// passed over, as RFC 2045 says and Python decodes: the body ends only at a
+// delimiter, a pad's line, or the end of the input.
+TEST_F(DecodeBlocksTest, StrayBytesInAMimeBase64BodyAreSkippedAsPythonDoes) {
+  const std::string html = "<html>\n<body>Hello</body>\n</html>\n";
+  const std::string b64 = Base64(html, 8);  // short lines, so a stray line sits between data lines
+  const struct {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"a stray '*' inside a group", "PGh0*bWw+Cg==\r\n"},
+      {"bytes with the top bit set", b64.substr(0, 10) + "\xc3\xa9\xff" + b64.substr(10)},
+      {"a space and a tab inside a line", b64.substr(0, 5) + " \t" + b64.substr(5)},
+      {"a line of dashes that is no delimiter", b64.substr(0, 10) + "-----\r\n" + b64.substr(10)},
+      {"a From line in a mail that is no mbox", b64.substr(0, 10) + "From x\r\n" + b64.substr(10)},
+  };
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    paths.push_back(Put("stray" + std::to_string(i) + ".eml",
+                        "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+                        "Content-Type: text/html; name=\"page.html\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                            cases[i].body + "\r\n--b--\r\n"));
+  std::vector<std::vector<OraclePart>> python = PythonParts(paths);
+  ASSERT_EQ(python.size(), std::size(cases));
+  appState.longNames = 1;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    ASSERT_EQ(python[i].size(), 1u);
+    RunJob(paths[i]);
+    EXPECT_EQ(Listing(), (Strings{"page.html"}));
+    EXPECT_EQ(Read("page.html"), python[i][0].body);
+    EXPECT_TRUE(host->messageBoxes.empty());
+    std::filesystem::remove(*dir / "page.html");
+  }
+  EXPECT_EQ(python[0][0].body, "<html>\n");
+}
+
 // A winmail.dat as Outlook attaches it: the files inside it come out under
 // their long names (8.3 by the name rule without Long Names), as Python's
 // generator of the fixture made them; the part itself is not written. A
