@@ -19,6 +19,10 @@
 //   nothing of that line is decoded. The body's first byte begins a line.
 // Text behind a body is so never decoded into it, and a body this program's
 // encoder wrote, which ends with the input, decodes as it always has.
+// Inside a MIME part whose boundary is known (`mime` below) no character
+// ends the body: the bytes outside the alphabet are dropped, and the caller
+// ends it at a delimiter or, in an mbox, at a "From " line after an empty
+// line.
 
 enum class DecodeStop {
   kInput,       // the span is used up (or too short to decide a line end): give more
