@@ -106,33 +106,66 @@ void CopyBody(Writer& writer) {
         continue;
       }
     }
+    // The bytes up to the next line end behind which a line may end the
+    // body go out as one run; that line end is held back. Only a line that
+    // begins with '-' or 'F' may.
+    const bool inputEnds = have < kLineStartLook;
     const unsigned char* run = span.data();
     const unsigned char* end = run + span.size();
-    const unsigned char* stop = run;
-    while (stop < end && *stop != '\n' && *stop != '\r') ++stop;
-    std::size_t n = static_cast<std::size_t>(stop - run);
+    const unsigned char* p = run;
+    const unsigned char* cut = end;  // the line end held back, or the span's end
+    std::size_t endLength = 0;
+    // The next LF and the next CR, each found by memchr and looked for again
+    // only once passed.
+    const unsigned char* lf = static_cast<const unsigned char*>(std::memchr(p, '\n', span.size()));
+    const unsigned char* cr = static_cast<const unsigned char*>(std::memchr(p, '\r', span.size()));
+    if (lf == nullptr) lf = end;
+    if (cr == nullptr) cr = end;
+    while (p < end) {
+      if (lf < p) {
+        lf = static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (lf == nullptr) lf = end;
+      }
+      if (cr < p) {
+        cr = static_cast<const unsigned char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+        if (cr == nullptr) cr = end;
+      }
+      const unsigned char* q = lf < cr ? lf : cr;
+      if (q == end) break;
+      if (*q == '\r' && q + 1 == end && !inputEnds) {
+        cut = q;  // CR LF or a CR alone: told by the next byte
+        break;
+      }
+      std::size_t length = *q == '\r' && q + 1 < end && q[1] == '\n' ? 2 : 1;
+      const unsigned char* next = q + length;
+      if (next == end || *next == '-' || *next == 'F') {
+        cut = q;
+        endLength = length;
+        break;
+      }
+      p = next;
+    }
+    std::size_t n = static_cast<std::size_t>(cut - run);
     if (n > 0) {
       writer.Put(held, heldLength);
       heldLength = 0;
       writer.Put(run, n);
-      if (writer.over) return;
-      lineEmpty = false;
-      platform::StreamSkip(in, n);
-      CountInputUnits(n);
-      if (stop == end) continue;
     }
-    // A line end: CR LF needs its LF in the span.
-    platform::StreamLookAhead(in, 2);
-    span = platform::StreamReadable(in);
-    std::size_t endLength = span.size() >= 2 && span[0] == '\r' && span[1] == '\n' ? 2 : 1;
-    writer.Put(held, heldLength);
-    std::memcpy(held, span.data(), endLength);
-    heldLength = endLength;
-    platform::StreamSkip(in, endLength);
-    CountInputUnits(endLength);
-    decodeJob.lastLineEmpty = lineEmpty ? 1 : 0;
-    lineEmpty = true;
-    lineStart = true;
+    if (endLength > 0) {
+      // The line before the next is empty when this line end follows
+      // another (or the one held back) directly.
+      bool empty = n == 0 ? heldLength > 0 || lineEmpty : (cut[-1] == '\n' || cut[-1] == '\r');
+      writer.Put(held, heldLength);
+      std::memcpy(held, cut, endLength);
+      heldLength = endLength;
+      decodeJob.lastLineEmpty = empty ? 1 : 0;
+      lineEmpty = true;
+      lineStart = true;
+    } else if (n > 0) {
+      lineEmpty = false;
+    }
+    platform::StreamSkip(in, n + endLength);
+    CountInputUnits(n + endLength);
     if (writer.over) return;
   }
 }
