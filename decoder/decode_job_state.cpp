@@ -18,6 +18,7 @@ void StartDecodeInput() {
   decodeJob.nameFound = 0;
   decodeJob.nameSearchDone = 0;
   std::vector<std::string>().swap(decodeJob.boundaries);
+  std::unordered_map<std::string, std::uint32_t>().swap(decodeJob.boundariesOpen);
   decodeJob.boundariesLost = 0;
   decodeJob.mbox = 0;
   decodeJob.lastLineEmpty = 1;

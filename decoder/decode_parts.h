@@ -44,6 +44,8 @@ PartFound SearchPart(std::string* name, std::string* extension);
 // A multipart declares `boundary` (empty is a boundary too): its delimiters
 // end bodies until its closing delimiter.
 void DeclareBoundary(const std::string& boundary);
+// An mbox separator: the next mail declares its own boundaries.
+void ForgetBoundaries();
 // `line` is "--" and a boundary in force, blanks behind it aside: a
 // delimiter. A closing one ("--" behind the boundary) closes that multipart
 // and those opened inside it.

@@ -41,6 +41,9 @@ struct DecodeJob {
   // depth of nesting. Cleared at an mbox separator, where the next mail
   // declares its own.
   std::vector<std::string> boundaries;
+  // How many of the open multiparts have each boundary: a line is asked
+  // of this, not of every open multipart.
+  std::unordered_map<std::string, std::uint32_t> boundariesOpen;
   // A multipart nested deeper than the boundaries kept: its delimiters are
   // not known, so any line that may be one ends a body that is passed over
   // and the parts behind it are still found by their header blocks.

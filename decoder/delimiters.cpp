@@ -6,6 +6,12 @@
 #include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
 
+void ForgetBoundaries() {
+  std::vector<std::string>().swap(decodeJob.boundaries);
+  std::unordered_map<std::string, std::uint32_t>().swap(decodeJob.boundariesOpen);
+  decodeJob.boundariesLost = 0;
+}
+
 namespace {
 
 // A boundary has at most 70 characters (RFC 2046); longer values are not
@@ -26,12 +32,25 @@ std::string Named(const std::string& line) {
 
 bool StartsWithDashes(const std::string& line) { return line.size() >= 2 && line[0] == '-' && line[1] == '-'; }
 
+bool Open(const std::string& name) { return decodeJob.boundariesOpen.count(name) != 0; }
+
 // The innermost open multipart whose boundary `name` is, or -1.
 long Find(const std::string& name) {
+  if (!Open(name)) return -1;
   const std::vector<std::string>& b = decodeJob.boundaries;
   for (std::size_t i = b.size(); i-- > 0;)
     if (b[i] == name) return static_cast<long>(i);
   return -1;
+}
+
+// The multiparts from `at` inwards close.
+void CloseFrom(std::size_t at) {
+  std::vector<std::string>& b = decodeJob.boundaries;
+  while (b.size() > at) {
+    auto it = decodeJob.boundariesOpen.find(b.back());
+    if (it != decodeJob.boundariesOpen.end() && --it->second == 0) decodeJob.boundariesOpen.erase(it);
+    b.pop_back();
+  }
 }
 
 // A line that begins "--" and a character a boundary may begin with.
@@ -48,6 +67,7 @@ void DeclareBoundary(const std::string& boundary) {
     return;
   }
   decodeJob.boundaries.push_back(boundary);
+  ++decodeJob.boundariesOpen[boundary];
 }
 
 bool IsDelimiter(const std::string& line) {
@@ -55,8 +75,8 @@ bool IsDelimiter(const std::string& line) {
   if (decodeJob.boundariesLost && LooksLikeDelimiter(line)) return true;
   if (decodeJob.boundaries.empty()) return false;
   std::string name = Named(line);
-  if (Find(name) >= 0) return true;
-  return name.size() >= 2 && name.compare(name.size() - 2, 2, "--") == 0 && Find(name.substr(0, name.size() - 2)) >= 0;
+  if (Open(name)) return true;
+  return name.size() >= 2 && name.compare(name.size() - 2, 2, "--") == 0 && Open(name.substr(0, name.size() - 2));
 }
 
 void CloseMultiparts(const std::string& line) {
@@ -64,7 +84,7 @@ void CloseMultiparts(const std::string& line) {
   if (name.size() < 2 || name.compare(name.size() - 2, 2, "--") != 0) return;
   long at = Find(name.substr(0, name.size() - 2));
   // "--B--" where B is open: B and every multipart opened inside it close.
-  if (at >= 0 && Find(name) < 0) decodeJob.boundaries.resize(static_cast<std::size_t>(at));
+  if (at >= 0 && !Open(name)) CloseFrom(static_cast<std::size_t>(at));
 }
 
 bool IsSeparator(const std::string& line) {

@@ -256,8 +256,7 @@ PartFound SearchPart(std::string* name, std::string* extension) {
     bool separator = IsSeparator(line);
     decodeJob.lastLineEmpty = line.empty();
     if (separator) {
-      decodeJob.boundaries.clear();
-      decodeJob.boundariesLost = 0;
+      ForgetBoundaries();
       decodeJob.passingOver = 0;
       decodeJob.linesScanned = 0;
     } else if (IsDelimiter(line)) {
