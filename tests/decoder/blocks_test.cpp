@@ -270,6 +270,21 @@ TEST_F(DecodeBlocksTest, TheFilesInsideAWinmailDatComeOutAndNotThePart) {
     EXPECT_TRUE(host->messageBoxes.empty());
     for (const std::string& n : names) std::filesystem::remove(*dir / n);
   }
+  // With Auto Decode off, the Save As dialog proposes each file inside.
+  appState.longNames = 1;
+  appState.autoDecode = 0;
+  host->AnswerFileDialog(*dir / "first.pdf");
+  host->AnswerFileDialog(*dir / "second.txt");
+  RunJob(Put("outlook.eml", mail(winmail)));
+  ASSERT_EQ(host->fileDialogs.size(), 2u);
+  EXPECT_EQ(host->fileDialogs[0].file, pdfName);
+  EXPECT_EQ(host->fileDialogs[1].file, textName);
+  EXPECT_EQ(Listing(), (Strings{"first.pdf", "second.txt"}));
+  EXPECT_TRUE(Read("first.pdf") == pdf);
+  std::filesystem::remove(*dir / "first.pdf");
+  std::filesystem::remove(*dir / "second.txt");
+  appState.autoDecode = 1;
+
   // The signature, the key and the message attributes only: no file inside.
   const std::string messageOnly = winmail.substr(0, 6 + (9 + 4 + 2) + (9 + 8 + 2) + (9 + 24 + 2));
   RunJob(Put("outlook.eml", mail(messageOnly)));
