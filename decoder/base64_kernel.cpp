@@ -41,20 +41,49 @@ constexpr std::array<std::int8_t, 256> BuildTable() {
 }
 constexpr std::array<std::int8_t, 256> kTable = BuildTable();
 
+// The lookup inside a MIME part whose boundary is known (RFC 2045: every
+// byte outside the alphabet is ignored): the 64 characters and '=' as above,
+// every other byte dropped, the bytes with the top bit set among them.
+constexpr std::array<std::int8_t, 256> BuildMimeTable() {
+  std::array<std::int8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = c < 128 && kTable[c] != kEnd ? kTable[c] : kSkip;
+  return table;
+}
+constexpr std::array<std::int8_t, 256> kMimeTable = BuildMimeTable();
+
+// The table of a body: a MIME part's or the landed one.
+template <bool kMime>
+constexpr const std::array<std::int8_t, 256>& kLookup = kMime ? kMimeTable : kTable;
+
 // The same lookup for the k-th character of a group of four: its value
 // already at its place in the group's 24 bits, or a bit above them (kNotData)
 // for any byte that is not an alphabet character. OR-ing the four entries
 // gives the group's bits, or a number of 2^24 or more.
 constexpr std::uint32_t kNotData = 1u << 24;
 using GroupTable = std::array<std::array<std::uint32_t, 256>, 4>;
-constexpr GroupTable BuildGroupTable() {
+constexpr GroupTable BuildGroupTable(const std::array<std::int8_t, 256>& lookup) {
   GroupTable table{};
   for (int k = 0; k < 4; ++k)
     for (int c = 0; c < 256; ++c)
-      table[k][c] = kTable[c] >= 0 ? static_cast<std::uint32_t>(kTable[c]) << (18 - 6 * k) : kNotData;
+      table[k][c] = lookup[c] >= 0 ? static_cast<std::uint32_t>(lookup[c]) << (18 - 6 * k) : kNotData;
   return table;
 }
-constexpr GroupTable kGroup = BuildGroupTable();
+template <bool kMime>
+constexpr GroupTable kGroupOf = BuildGroupTable(kLookup<kMime>);
+
+// The bytes before the first block of 32 that holds a byte with the top bit
+// set: the vector loop reads such a byte as the character beneath it, which
+// a MIME part drops. One OR per byte, which the compiler vectorises.
+constexpr std::size_t kCleanWindow = 4096;
+inline std::size_t SevenBitPrefix(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    unsigned char any = 0;
+    for (std::size_t j = 0; j < 32; ++j) any |= p[i + j];
+    if (any & 0x80) break;
+  }
+  return i;
+}
 
 // Only LF and CR end lines; the other dropped bytes are dropped inside them.
 inline bool IsLineEnd(unsigned char c) { return c == '\n' || c == '\r'; }
@@ -71,11 +100,12 @@ struct Cursor {
 // bits, 0 to 7), while `left` units, the input and the room allow; gives how
 // many it took. Each character gives at most one byte, so the shortest of
 // the three bounds the loop alone.
+template <bool kMime>
 inline std::uint32_t TakeSingles(const unsigned char*& ip, const unsigned char* iend, unsigned char*& op,
                                  const unsigned char* oend, std::uint32_t left, std::uint32_t& buffer, int& count) {
   std::size_t n = std::min<std::size_t>({left, static_cast<std::size_t>(iend - ip), static_cast<std::size_t>(oend - op)});
   const unsigned char* const from = ip;
-  for (int v; n > 0 && (v = kTable[*ip]) >= 0; --n) {
+  for (int v; n > 0 && (v = kLookup<kMime>[*ip]) >= 0; --n) {
     ++ip;
     buffer = (buffer << 6) | static_cast<std::uint32_t>(v);
     if ((count += 6) > 7) {
@@ -96,7 +126,10 @@ inline std::uint32_t TakeSingles(const unsigned char*& ip, const unsigned char* 
 // registers. Aligned to a cache line: placed wherever the code before it
 // ends, its loop ran a few percent slower or faster with every unrelated
 // change to the program.
+template <bool kMime>
 [[gnu::noinline, gnu::aligned(64)]] void DecodeWholeGroups(Cursor& c, DecodeKernelState& s) {
+  constexpr const std::array<std::int8_t, 256>& kTable = kLookup<kMime>;
+  constexpr const GroupTable& kGroup = kGroupOf<kMime>;
   const unsigned char* ip = c.ip;
   const unsigned char* const iend = c.iend;
   unsigned char* op = c.op;
@@ -110,6 +143,7 @@ inline std::uint32_t TakeSingles(const unsigned char*& ip, const unsigned char* 
   // Asked only for a run long enough for the vector loop: most calls,
   // between two steps of the bar, take a few characters.
   SimdPath path = SimdPath::kScalar;
+  const unsigned char* cleanEnd = ip;  // kMime: the bytes before it have no top bit
   for (;;) {
     // Long runs of the alphabet go to the vector loop, which starts with an
     // empty accumulator: up to three alphabet characters one at a time
@@ -126,8 +160,13 @@ inline std::uint32_t TakeSingles(const unsigned char*& ip, const unsigned char* 
         *op++ = static_cast<unsigned char>(buffer >> count);
       }
       if (count == 0) {
-        std::size_t taken = DecodeAlphabetBlocks(path, ip, std::min<std::size_t>(left, static_cast<std::size_t>(iend - ip)), op,
-                                                 static_cast<std::size_t>(oend - op));
+        std::size_t length = std::min<std::size_t>(left, static_cast<std::size_t>(iend - ip));
+        if constexpr (kMime) {
+          // Scanned a window ahead, once for the lines it holds.
+          if (ip >= cleanEnd) cleanEnd = ip + SevenBitPrefix(ip, std::min<std::size_t>(iend - ip, kCleanWindow));
+          length = std::min<std::size_t>(length, static_cast<std::size_t>(cleanEnd - ip));
+        }
+        std::size_t taken = DecodeAlphabetBlocks(path, ip, length, op, static_cast<std::size_t>(oend - op));
         if (taken > 0) {
           ip += taken;
           op += taken / 4 * 3;
@@ -166,12 +205,14 @@ inline std::uint32_t TakeSingles(const unsigned char*& ip, const unsigned char* 
     if (left > 0 && ip < iend && kTable[*ip] == kSkip) {
       const unsigned char* const run = ip;
       do ++ip;
-      while (ip < iend && kTable[*ip] == kSkip);
+      while (ip < iend && kTable[*ip] == kSkip && !(kMime && *ip == '-' && IsLineEnd(ip[-1])));
       if (ip == iend) {
         ip = run;
         break;
       }
-      if (*ip == 'F' && IsLineEnd(ip[-1])) {
+      // A line that begins with 'F' may be an mbox separator, and in a MIME
+      // part one that begins with '-' a delimiter: the exact step's.
+      if ((*ip == 'F' || (kMime && *ip == '-')) && IsLineEnd(ip[-1])) {
         s.lineStart = true;
         break;
       }
@@ -182,7 +223,7 @@ inline std::uint32_t TakeSingles(const unsigned char*& ip, const unsigned char* 
     // time, then on over the dropped bytes behind them. Cheaper than the
     // group below, which has to look at each character twice.
     if (left < 8 || oend - op < 3) {
-      const std::uint32_t taken = TakeSingles(ip, iend, op, oend, left, buffer, count);
+      const std::uint32_t taken = TakeSingles<kMime>(ip, iend, op, oend, left, buffer, count);
       left -= taken;
       singles += taken;
       if (left > 0 && ip < iend && op < oend && kTable[*ip] == kSkip) continue;
@@ -197,7 +238,7 @@ inline std::uint32_t TakeSingles(const unsigned char*& ip, const unsigned char* 
     while (chars < 4 && q < iend) {
       int v = kTable[*q];
       if (v == kSkip) {
-        if (IsLineEnd(*q) && q + 1 < iend && q[1] == 'F') break;
+        if (IsLineEnd(*q) && q + 1 < iend && (q[1] == 'F' || (kMime && q[1] == '-'))) break;
         ++q;
         continue;
       }
@@ -235,8 +276,12 @@ inline std::uint32_t TakeSingles(const unsigned char*& ip, const unsigned char* 
     if (s.started) --c.left;
     s.started = true;
   };
+  const std::array<std::int8_t, 256>& table = s.mime ? kMimeTable : kTable;
   for (;;) {
-    if (s.started && s.ready && !s.padClosed && !s.lineStart && c.left >= 4) DecodeWholeGroups(c, s);
+    if (s.started && s.ready && !s.padClosed && !s.lineStart && c.left >= 4) {
+      if (s.mime) DecodeWholeGroups<true>(c, s);
+      else DecodeWholeGroups<false>(c, s);
+    }
     if (s.started && c.left == 0) return done(DecodeStop::kUnits);
     if (c.op == c.oend) return done(DecodeStop::kOutput);  // a character gives at most one byte
     // One read: the next significant character, or where the body ends.
@@ -245,9 +290,13 @@ inline std::uint32_t TakeSingles(const unsigned char*& ip, const unsigned char* 
       if (s.lineStart) {
         auto have = static_cast<std::size_t>(c.iend - c.ip);
         if (have < 5 && !spans.inputEnds) return done(DecodeStop::kInput);
-        if (have >= 5 && std::memcmp(c.ip, "From ", 5) == 0) {
+        if (s.fromStops && have >= 5 && std::memcmp(c.ip, "From ", 5) == 0) {
           counted();
           return done(DecodeStop::kFromLine);
+        }
+        if (s.mime && have >= 1 && *c.ip == '-') {
+          counted();
+          return done(DecodeStop::kDashLine);
         }
         s.lineStart = false;
       }
@@ -257,7 +306,7 @@ inline std::uint32_t TakeSingles(const unsigned char*& ip, const unsigned char* 
         return done(DecodeStop::kEndOfInput);
       }
       const unsigned char ch = *c.ip;
-      v = kTable[ch];
+      v = table[ch];
       if (v != kSkip) {
         ++c.ip;
         counted();
@@ -300,7 +349,7 @@ inline std::uint32_t TakeSingles(const unsigned char*& ip, const unsigned char* 
 }  // namespace
 
 DecodeKernelState StartDecodeKernel(bool ready, std::uint32_t bits, int count) {
-  return {ready ? bits : 0u, ready ? (count & 7) : 0, ready, false, true, false, 0};
+  return {ready ? bits : 0u, ready ? (count & 7) : 0, ready, false, true, false, 0, false, true};
 }
 
 // Most calls are a batch of quiet units between two steps of the bar, inside
@@ -312,13 +361,16 @@ DecodeKernelResult DecodeBase64Span(DecodeKernelState& s, const DecodeSpans& spa
       // Single characters, without the call.
       std::uint32_t bits = s.bits;
       int count = s.count;
-      const std::uint32_t taken = TakeSingles(c.ip, c.iend, c.op, c.oend, c.left, bits, count);
+      const std::uint32_t taken = s.mime ? TakeSingles<true>(c.ip, c.iend, c.op, c.oend, c.left, bits, count)
+                                         : TakeSingles<false>(c.ip, c.iend, c.op, c.oend, c.left, bits, count);
       s.bits = bits;
       s.count = count;
       s.phase = static_cast<int>((static_cast<unsigned>(s.phase) + taken) & 3);
       c.left -= taken;
+    } else if (s.mime) {
+      DecodeWholeGroups<true>(c, s);
     } else {
-      DecodeWholeGroups(c, s);
+      DecodeWholeGroups<false>(c, s);
     }
     if (c.left == 0)
       return {static_cast<std::size_t>(c.ip - spans.in), static_cast<std::size_t>(c.op - spans.out), spans.units,

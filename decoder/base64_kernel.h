@@ -19,6 +19,10 @@
 //   nothing of that line is decoded. The body's first byte begins a line.
 // Text behind a body is so never decoded into it, and a body this program's
 // encoder wrote, which ends with the input, decodes whole.
+// Inside a MIME part whose boundary is known (`mime` below) no character
+// ends the body: the bytes outside the alphabet are dropped, and the caller
+// ends it at a delimiter or, in an mbox, at a "From " line after an empty
+// line.
 
 enum class DecodeStop {
   kInput,       // the span is used up (or too short to decide a line end): give more
@@ -26,7 +30,8 @@ enum class DecodeStop {
   kUnits,       // the next read would count a unit beyond those allowed
   kEndChar,     // a character outside the alphabet ended the body; it is taken
   kLineEnd,     // the line on which a pad completed a group has ended
-  kFromLine,    // the next line begins with "From "
+  kFromLine,    // the next line begins with "From " (with `fromStops`)
+  kDashLine,    // the next line begins with '-' (with `mime`); nothing of it is taken
   kEndOfInput,  // the input ended (the span ran to it)
 };
 
@@ -42,10 +47,17 @@ struct DecodeKernelState {
   bool lineStart;  // the next byte begins a line
   bool padClosed;  // a pad completed a group on the current line
   int phase;       // significant characters of the current group, 0 to 3
+  // A body inside a MIME part whose boundary is known: every byte that is
+  // not one of the 64 characters or '=' (the bytes 0x80-0xFF included) is
+  // dropped, and a line that begins with '-' stops the call (kDashLine) for
+  // the caller to tell a delimiter from text. False: the rules above.
+  bool mime;
+  bool fromStops;  // a line that begins with "From " stops the call (kFromLine)
 };
 
 // The state at the start of a body, taking the accumulator over when
-// `ready` (pending counts outside 0 to 7 are taken modulo 8).
+// `ready` (pending counts outside 0 to 7 are taken modulo 8); not `mime`,
+// `fromStops`.
 DecodeKernelState StartDecodeKernel(bool ready, std::uint32_t bits, int count);
 
 struct DecodeSpans {

@@ -1,6 +1,8 @@
 // The decode job driver: opens the input, and turns one part of it after the
 // other into a file of its own.
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "decoder/decoder.h"
 #include "decoder/decode_parts.h"
@@ -30,6 +32,34 @@ std::string OutputDirectory(const PathParts& input, bool* fromSetting) {
 
 void ReadFailed() { GiveUpInput(IDS_CANT_READ_INPUT, appState.currentFile); }
 
+struct BodyResult {
+  bool sound = true;  // false: a yEnc file whose sizes or CRC-32s disagree
+  bool data = true;   // false: a uuencoded part without a data line
+};
+
+// Decodes the part's body from `decodeIn` into `decodeOut` in its transfer
+// encoding.
+BodyResult DecodePartBody() {
+  BodyResult result;
+  switch (decodeJob.partBody) {
+    case kBodyQuotedPrintable:
+    case kBodyPlain:
+      DecodeTextBody(decodeJob.partBody == kBodyQuotedPrintable);
+      break;
+    case kBodyUuencode:
+    case kBodyUuBlock:
+      result.data = DecodeUuBody();
+      break;
+    case kBodyYencBlock:
+      result.sound = DecodeYencBody();
+      break;
+    default:
+      DecodeBase64Body();
+      break;
+  }
+  return result;
+}
+
 // Decodes the body into `outputPath` and ends the part as the body ended.
 // An output whose name is the input's would replace the input it is read
 // from.
@@ -47,13 +77,32 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
   std::string inputName = std::string(input.name) + input.ext;
   SetJobTitle("decoding ", inputName.c_str());
   appState.bitBufferReady = 0;
-  DecodeBase64Body();
+  BodyResult body = DecodePartBody();
+  bool sound = body.sound, data = body.data;
   appState.decodeOut = nullptr;
   // A part is renamed into place only when all of it was read and written.
   if (platform::StreamFailed(appState.decodeIn)) {
     platform::StreamDiscard(out);
     RestoreTitle();
     ReadFailed();
+    return;
+  }
+  if (!data) {
+    platform::StreamDiscard(out);
+    RestoreTitle();
+    if (appState.inputDone) EndWithoutPart();
+    return;
+  }
+  if (!sound) {
+    // A yEnc file whose sizes or CRC-32s disagree: nothing of it is kept,
+    // and the job goes on.
+    platform::StreamDiscard(out);
+    RestoreTitle();
+    ShowDecodeMessage(IDS_CANT_WRITE_OUTPUT, outputPath.c_str());
+    if (appState.inputDone) {
+      FinishInput();
+      CloseAfterInput();
+    }
     return;
   }
   if (!platform::StreamClose(out)) {
@@ -84,10 +133,95 @@ void PassOverPart(const std::string& outputPath) {
   if (out == nullptr) return FinishInput();  // the later parts cannot be reached, nor counted
   appState.decodeOut = out;
   appState.bitBufferReady = 0;
-  DecodeBase64Body();
+  DecodePartBody();
   appState.decodeOut = nullptr;
   platform::StreamDiscard(out);
   if (appState.inputDone || platform::StreamFailed(appState.decodeIn)) FinishInput();
+}
+
+// The output path of a part named `name`: the setting's directory, or the
+// current directory for a bare name; numbered when taken in this job.
+std::string NamedOutputPath(const std::string& dir, const std::string& name) {
+  bool longNames = appState.longNames != 0;
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) dot = name.size();
+  return UnusedOutputPath(dir, name.substr(0, dot), name.substr(dot), longNames ? kLongName : kShortBuilt);
+}
+
+// With Auto Decode off, the Save As dialog for `outputPath`. False when the
+// input is given up (cancelled) or nothing is to be written now.
+bool Asked(std::string& outputPath) {
+  if (appState.autoDecode != 0) return true;
+  std::string proposed = outputPath;
+  switch (AskOutputPath(outputPath)) {
+    case kSaveChosen:
+      return true;
+    case kSaveCancelled:
+      GiveUpInput(IDS_SAVE_CANCELLED, proposed.c_str());
+      return false;
+    case kSaveNoFilter:
+      return false;  // nothing to offer: the next call goes on from here
+  }
+  return false;
+}
+
+// Writes `bytes` under `outputPath`; false when the input is given up.
+bool WriteBytes(const std::string& outputPath, const std::string& bytes) {
+  bool namesInput = false;
+  Stream* out = outputPath.size() < kPathSize
+                    ? platform::StreamOpenOutput(outputPath.c_str(), "wb", appState.decodeIn, &namesInput)
+                    : nullptr;
+  if (out == nullptr) {
+    GiveUpInput(namesInput ? IDS_CANT_OVERWRITE_INPUT : IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
+    return false;
+  }
+  platform::StreamWrite(out, bytes.data(), bytes.size());
+  if (!platform::StreamClose(out)) {
+    GiveUpInput(IDS_CANT_WRITE_OUTPUT, outputPath.c_str());
+    return false;
+  }
+  RecordOutputPath(outputPath);
+  return true;
+}
+
+// A TNEF part: each file inside it through the same naming, Save As and
+// safe write as any part; the part itself only when it holds none. False
+// when it is to be written as any other part from `bodyStart`.
+bool WriteTnefPart(std::string outputPath, const std::string& namedDir, const PathParts& input,
+                   std::int64_t bodyStart) {
+  std::string inputName = std::string(input.name) + input.ext;
+  SetJobTitle("decoding ", inputName.c_str());
+  std::vector<TnefFile> files;
+  std::string decoded;
+  TnefPart unpacked = UnpackTnefPart(files, decoded);
+  if (platform::StreamFailed(appState.decodeIn)) {
+    RestoreTitle();
+    ReadFailed();
+    return true;
+  }
+  if (unpacked == kTnefTooLarge) {
+    platform::StreamSeek(appState.decodeIn, bodyStart);
+    appState.inputDone = 0;
+    appState.partEnded = 0;
+    RestoreTitle();
+    return false;
+  }
+  if (unpacked == kTnefAsItIs) {
+    if (!Asked(outputPath) || !WriteBytes(outputPath, decoded)) return true;
+  }
+  for (const TnefFile& file : files) {
+    std::string name = BlockName(file.name);
+    std::string path = name.empty() ? outputPath : NamedOutputPath(namedDir, name);
+    if (!Asked(path) || !WriteBytes(path, file.data)) return true;
+  }
+  appState.progressSteps = kBarSteps;
+  InvalidateRect(appState.hMainWnd, nullptr, TRUE);
+  if (appState.inputDone) {
+    FinishInput();
+    if (CloseAfterInput()) return true;
+  }
+  RestoreTitle();
+  return true;
 }
 
 // One part of the open input: its name or signature, its output path, then
@@ -120,6 +254,10 @@ void StartDecodePart() {
     appState.inputOpen = 1;
     appState.jobBusy = 1;
     StartDecodeInput();
+    // An input whose first line is a "From " line is an mbox, whatever its
+    // name: only there does such a line separate mails.
+    std::size_t have = platform::StreamLookAhead(in, 5);
+    decodeJob.mbox = have >= 5 && std::memcmp(platform::StreamReadable(in).data(), "From ", 5) == 0 ? 1 : 0;
     // One that does not fit is not compared; `currentFile` still is.
     if (!CopyWhole(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize))
       appState.decodeInPath[0] = 0;
@@ -152,28 +290,14 @@ void DecodeNextPart() {
   if (platform::StreamFailed(in)) return ReadFailed();
   if (found == kNoPart) return EndWithoutPart();
   bool longNames = appState.longNames != 0;
-  if (found == kNamedPart) {
-    // A bare name goes to the current directory.
-    std::string dir = fromSetting ? outputPath : "";
-    std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) dot = name.size();
-    outputPath = UnusedOutputPath(dir, name.substr(0, dot), name.substr(dot), longNames ? kLongName : kShortBuilt);
-  } else {
-    outputPath = UnusedOutputPath(outputPath, input.name, extension, longNames ? kLongName : kShortKept);
-  }
+  // A bare name goes to the current directory.
+  std::string namedDir = fromSetting ? outputPath : "";
+  if (found == kNamedPart) outputPath = NamedOutputPath(namedDir, name);
+  else outputPath = UnusedOutputPath(outputPath, input.name, extension, longNames ? kLongName : kShortKept);
 
   if (!IsWindow(appState.hMainWnd)) return PassOverPart(outputPath);
-  if (appState.autoDecode == 0) {
-    std::string proposed = outputPath;
-    switch (AskOutputPath(outputPath)) {
-      case kSaveChosen:
-        break;
-      case kSaveCancelled:
-        return GiveUpInput(IDS_SAVE_CANCELLED, proposed.c_str());
-      case kSaveNoFilter:
-        return;  // nothing to offer: the next call goes on from here
-    }
-  }
+  if (decodeJob.partTnef && WriteTnefPart(outputPath, namedDir, input, platform::StreamTell(in))) return;
+  if (!Asked(outputPath)) return;
   WriteBody(outputPath, input);
 }
 

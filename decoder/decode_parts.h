@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "decoder/tnef.h"
 
 // ---- Where the next part is (part_search.cpp, header_block.cpp) ----
 
@@ -17,13 +20,71 @@ struct HeaderBlock {
 };
 
 enum PartFound { kNoPart, kNamedPart, kSniffedPart };
-// Reads `decodeIn` from the part's start to the next part: a header block
-// that names a Base64 part (the output name on `name`, the input then at the
-// first line behind the block), or a line outside the header blocks, among
-// the first 48 offered, that begins with a known signature (its extension on
-// `extension`, `decodeJob.detectedType` set, the input at that line). Nothing when the
-// input ends first; its later parts are then not searched again.
+// Reads `decodeIn` from the part's start to the next part to write, the
+// input then at its body and `decodeJob.partBody` saying how it is written:
+// - a leaf part (not multipart/*, not message/*) with a name, or
+//   Content-Disposition "attachment", or a Base64 body, except a nameless
+//   text/plain or text/html part without "attachment" (the mail's own text).
+//   Its name on `name` (kNamedPart); a nameless one gives the extension of
+//   its body's signature, else of its declared type in the system's
+//   media-types file, else ".bin", on `extension` (kSniffedPart);
+// - a "begin MODE NAME" line (uuencode) or a "=ybegin ... name=NAME" line
+//   (yEnc) in a body that is passed over or outside the header blocks: the
+//   block's name on `name` (kNamedPart);
+// - a line outside the header blocks and the bodies passed over, among the
+//   first 48 of its part offered, that begins with a known signature (its
+//   extension on `extension`, `decodeJob.detectedType` set, the input at
+//   that line; kSniffedPart).
+// The body of a part that is not written is passed over up to a line that
+// ends a body (EndsBody): its lines are never searched for names. Nothing
+// when the input ends first; its later parts are then not searched again.
 PartFound SearchPart(std::string* name, std::string* extension);
+
+// ---- Where a body ends (delimiters.cpp) ----
+
+// A multipart declares `boundary` (empty is a boundary too): its delimiters
+// end bodies until its closing delimiter.
+void DeclareBoundary(const std::string& boundary);
+// An mbox separator: the next mail declares its own boundaries.
+void ForgetBoundaries();
+// `line` is "--" and a boundary in force, blanks behind it aside: a
+// delimiter. A closing one ("--" behind the boundary) closes that multipart
+// and those opened inside it.
+bool IsDelimiter(const std::string& line);
+void CloseMultiparts(const std::string& line);
+// `line` separates two mails of an mbox: the input's first line is a
+// "From " line, this line begins so, and it is the input's first or follows
+// an empty line (`decodeJob.lastLineEmpty`).
+bool IsSeparator(const std::string& line);
+// A line that ends a body: a delimiter or a separator.
+bool EndsBody(const std::string& line);
+// The bytes at a line's start show that it may end a body: the line is then
+// read whole and asked of EndsBody.
+bool MayEndBody(const unsigned char* start, std::size_t length);
+
+// The body from `decodeIn` as it stands, up to where DecodeTextBody would
+// end it, into `raw`. False, and the input then somewhere inside the body,
+// when it is longer than `limit`.
+bool ReadRawBody(std::string& raw, std::size_t limit);
+
+// ---- TNEF parts (tnef_part.cpp) ----
+
+enum TnefPart {
+  kTnefFiles,     // `files` holds the files inside it
+  kTnefAsItIs,    // no file inside, or not readable: `decoded` is the part's own bytes
+  kTnefTooLarge,  // not read into memory: the part is written as any other
+};
+// Reads the TNEF part's body (`decodeIn` at its start) up to its end,
+// decodes it and unpacks it with libytnef.
+TnefPart UnpackTnefPart(std::vector<TnefFile>& files, std::string& decoded);
+
+// Counts `n` units of input as AdvanceProgress would one at a time, in
+// batches (text_body.cpp).
+void CountInputUnits(std::size_t n);
+
+// `raw`, a name from a header of a uuencode or yEnc block, through the name
+// rules: made safe, in the 8.3 form or (Long Names) whole.
+std::string BlockName(const std::string& raw);
 
 // One line of `decodeIn`, whole, without its line end (CR LF, LF or a lone
 // CR). False at the end of the input.

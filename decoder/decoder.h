@@ -5,10 +5,22 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/appstate.h"
+#include "decoder/media_types.h"
+#include "decoder/tnef.h"
+#include "decoder/yenc.h"
+
+// How the body of the part found is written.
+enum PartBody {
+  kBodyBase64,           // Base64 (decoder/base64_kernel.h)
+  kBodyQuotedPrintable,  // quoted-printable, up to the delimiter that ends it
+  kBodyPlain,            // 7bit, 8bit, binary: the bytes as they stand, up to the delimiter
+  kBodyUuencode,         // a uuencode transfer encoding: its begin line is in the body
+  kBodyUuBlock,          // a uuencoded file in a text, the input behind its begin line
+  kBodyYencBlock,        // a yEnc file in a text, the input behind its first =ybegin line
+};
 
 // The decode job's own state, beside AppState: what the part search has
 // found in the current input, the boundaries it has seen declared, and the
@@ -23,11 +35,28 @@ struct DecodeJob {
   // A name search of the input met its end without a name: the searches of
   // its later parts would read the same lines again and find nothing.
   WORD nameSearchDone;
-  // The boundaries the multipart fields of this mail have declared so far: a
-  // body that is passed over ends at the next of them. Kept from part to
-  // part, as a boundary is declared long before the parts it ends, and
-  // cleared at an mbox separator, where the next mail declares its own.
-  std::unordered_set<std::string> boundaries;
+  // The boundaries of the multiparts open at this point of the mail,
+  // innermost last: a delimiter of any of them ends a body, and a closing
+  // delimiter closes its multipart and those inside it. So the count is the
+  // depth of nesting. Cleared at an mbox separator, where the next mail
+  // declares its own.
+  std::vector<std::string> boundaries;
+  // How many of the open multiparts have each boundary: a line is asked
+  // of this, not of every open multipart.
+  std::unordered_map<std::string, std::uint32_t> boundariesOpen;
+  // A multipart nested deeper than the boundaries kept: its delimiters are
+  // not known, so any line that may be one ends a body that is passed over
+  // and the parts behind it are still found by their header blocks.
+  WORD boundariesLost;
+  WORD mbox;            // the input's first line is a "From " line: an mbox
+  WORD lastLineEmpty;   // the line before the read position is empty (or none is)
+  WORD passingOver;     // the search is inside a body it passes over
+  // The part found: how its body is written, its declared media type, and
+  // whether it is a TNEF stream whose files are written instead of it.
+  WORD partBody;
+  WORD partTnef;
+  std::string partType;
+  YencBegin yencBegin;  // kBodyYencBlock: the block's first =ybegin line
 
   // ---- The whole job: StartDecodeJob ----
 
@@ -39,6 +68,10 @@ struct DecodeJob {
   // The next number to try for each family of numbered names: the paths that
   // differ only in N.
   std::unordered_map<std::uint64_t, std::uint64_t> nextNumber;
+  // The system's media-types file, read at the first nameless part of an
+  // unknown start; libytnef, loaded at the first TNEF part.
+  MediaTypes mediaTypes;
+  TnefLibrary tnef;
 };
 
 extern DecodeJob decodeJob;
@@ -60,11 +93,27 @@ bool TakeDecodeInput(const char* path);
 void StartDecodePart();
 
 // Decodes one Base64 body from `decodeIn`, positioned at the start of a
-// line, into `decodeOut`: up to the first character outside the alphabet,
-// the end of the line on which a pad completed a group, or a line that
-// begins with "From " (`partEnded`); or to the end of the input
-// (`inputDone`).
+// line, into `decodeOut`, as decoder/base64_kernel.h says: up to where the
+// body ends (`partEnded`), or to the end of the input (`inputDone`).
 void DecodeBase64Body();
+// Writes one quoted-printable or plain body (`quotedPrintable` false: the
+// bytes as they stand) from `decodeIn`, at the body's first byte, into
+// `decodeOut`, up to a line that ends the body (the line end before it is
+// the delimiter's; `partEnded`, the input at that line) or to the end of the
+// input (`inputDone`).
+void DecodeTextBody(bool quotedPrintable);
+// Writes a uuencoded file into `decodeOut`: for kBodyUuencode from the
+// body's first line (lines before its begin line passed over), for
+// kBodyUuBlock from the line behind the begin line; up to its "end" line or
+// a line that ends the body, the rest of a transfer-encoded body passed
+// over. False when no data line follows the begin line: a "begin" line in
+// prose, of which nothing is to be kept.
+bool DecodeUuBody();
+// Writes a yEnc file into `decodeOut` from the line behind its first
+// =ybegin line, across its =ypart parts in this input. False when the file
+// is not whole and sound (its sizes or CRC-32s disagree): nothing of it is
+// to be kept.
+bool DecodeYencBody();
 
 // Reads one line of `decodeIn`; when it begins with a known Base64 signature,
 // appends the extension to `outputPath` and sets `decodeJob.detectedType`.

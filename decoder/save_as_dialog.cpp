@@ -1,13 +1,13 @@
 // The Save As dialog that asks where one decoded part goes.
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "decoder/decoder.h"
 #include "resources/resource_ids.h"
 #include "resources/save_filters.h"
 #include "core/filters.h"
 #include "core/helpers.h"
+#include "platform/text_helpers.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ DWORD FilterIndexFor(const std::string& path) {
   std::size_t dot = path.rfind('.');
   if (dot != std::string::npos && dot > start) {
     for (std::size_t i = 0; i + 1 < std::size(kSaveFilterPatterns); ++i)
-      if (strcasecmp(kSaveFilterPatterns[i] + 1, path.c_str() + dot) == 0) return static_cast<DWORD>(i + 1);
+      if (platform::EqualIgnoringCase(kSaveFilterPatterns[i] + 1, std::string_view(path).substr(dot))) return static_cast<DWORD>(i + 1);
   }
   return decodeJob.detectedType != kSaveFilterNone ? DWORD{decodeJob.detectedType} : DWORD{kSaveFilterAll};
 }

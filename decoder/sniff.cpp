@@ -71,7 +71,14 @@ constexpr Signature kSignatures[] = {
     Row("\0\0\x01\xB3\x14"sv, 6, ".mpg", kSaveFilterMpeg),
     Row("MThd"sv, 5, ".mid", kSaveFilterAvi),
     Row("MZ"sv, 2, ".exe", kSaveFilterExe),
-    Row("%!PS-"sv, 6, ".eps", kSaveFilterPostscript),
+    // PostScript begins "%!" ("%!PS-Adobe", or "%!" alone as older
+    // writers leave it). Two bytes fix only two characters and the top four
+    // bits of the third, which the next byte's top two bits complete: one
+    // row for each of those four values takes "%!" before any byte.
+    Row("%!\x00"sv, 3, ".eps", kSaveFilterPostscript),
+    Row("%!\x40"sv, 3, ".eps", kSaveFilterPostscript),
+    Row("%!\x80"sv, 3, ".eps", kSaveFilterPostscript),
+    Row("%!\xC0"sv, 3, ".eps", kSaveFilterPostscript),
     // Little-endian, its first directory at offset 8.
     Row("II*\0\x08\0"sv, 7, ".tif", kSaveFilterTiff),
     Row("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv, 10, nullptr, kSaveFilterNone, kOle),

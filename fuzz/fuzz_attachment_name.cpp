@@ -72,6 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (found == kNamedPart) {
       CheckName(name, appState.longNames != 0);
       fuzzing::Require(after > before, "a named part's header block is read");
+    } else if (decodeJob.nameFound) {
+      // A nameless leaf part of a header block: its signature's, its type's
+      // or the ".bin" extension.
+      fuzzing::Require(extension.size() > 1 && extension[0] == '.', "a nameless part has an extension");
     } else {
       fuzzing::Require(decodeJob.detectedType != 0 && !extension.empty(), "a sniffed part has its type");
       char line[kLineSize];

@@ -58,7 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzzing::Require(appState.inputOpen == 0 && appState.jobBusy == 0, "the job ends free for the next one");
     fuzzing::Require(fuzzing::Session::StreamsClosed(), "every stream is closed");
-    fuzzing::Require(session.host().messageBoxes.size() <= 1, "a job shows at most one message");
+    // A yEnc file that fails its checks is said and the job goes on; any
+    // other message ends it.
+    const auto& boxes = session.host().messageBoxes;
+    for (std::size_t i = 0; i + 1 < boxes.size(); ++i)
+      fuzzing::Require(boxes[i].text == "Unable to Write Output File", "only a yEnc file's failure lets the job go on");
     for (const auto& box : session.host().messageBoxes)
       fuzzing::Require(!box.caption.empty(), "a message names its path");
     fuzzing::Require(platform::CurrentDirectory() == out, "the job leaves the current directory alone");

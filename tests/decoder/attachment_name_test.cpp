@@ -257,18 +257,18 @@ TEST_F(DecodeNameTest, UnclosedEncodedWordsCostNoRescan) {
             "=?a?B?x \xc3\x9c.txt");
 }
 
-// Only header lines name a part; only a Base64 part is named.
-TEST_F(DecodeNameTest, OnlyTheFieldsOfABase64PartName) {
+// Only header lines name a part; a leaf part is named in any transfer
+// encoding.
+TEST_F(DecodeNameTest, OnlyTheFieldsOfALeafPartName) {
   const std::pair<const char*, const char*> cases[] = {
       {"Content-Type: image/gif; name=\"a.gif\"\r\nContent-Transfer-Encoding: BASE64", "a.gif"},
       {"Content-Transfer-Encoding: Base64\r\nContent-Type: image/gif; name=\"a.gif\"", "a.gif"},
-      {"Content-Type: text/plain; name=\"test.txt\"\r\nContent-Transfer-Encoding: 7bit", ""},
-      {"Content-Transfer-Encoding: quoted-printable\r\nContent-Disposition: attachment; filename=\"x.txt\"", ""},
-      {"Content-Type: text/plain; name=\"test.txt\"\r\nContent-Transfer-Encoding: 8BIT", ""},
-      {"Content-Type: text/plain; name=\"test.txt\"\r\nContent-Transfer-Encoding: binary", ""},
-      // A text part without the field is 7bit, as MIME says; other types without it are read as Base64.
-      {"Content-Type: text/plain; name=\"test.txt\"", ""},
-      {"Content-Type: TEXT/html; name=\"page.htm\"", ""},
+      {"Content-Type: text/plain; name=\"test.txt\"\r\nContent-Transfer-Encoding: 7bit", "test.txt"},
+      {"Content-Transfer-Encoding: quoted-printable\r\nContent-Disposition: attachment; filename=\"x.txt\"", "x.txt"},
+      {"Content-Type: text/plain; name=\"test.txt\"\r\nContent-Transfer-Encoding: 8BIT", "test.txt"},
+      {"Content-Type: text/plain; name=\"test.txt\"\r\nContent-Transfer-Encoding: binary", "test.txt"},
+      {"Content-Type: text/plain; name=\"test.txt\"", "test.txt"},
+      {"Content-Type: TEXT/html; name=\"page.htm\"", "page.htm"},
       {"Content-Type: application/octet-stream; name=\"a.bin\"", "a.bin"},
       {"Content-Disposition: attachment; filename=\"a.bin\"", "a.bin"},
       // A message or multipart body holds parts: it is never named itself.

@@ -301,10 +301,11 @@ TEST_F(DecodeJobTest, ANameOnThePartsFirstLineIsSeen) {
   EXPECT_TRUE(host->messageBoxes.empty());
 }
 
-TEST_F(DecodeJobTest, OnlyBase64PartsAreDecodedAndTheSearchGoesOnBehindTheOthers) {
+TEST_F(DecodeJobTest, NamedPartsInEveryEncodingAreWrittenAndTheTextIsPassedOver) {
   const std::string gif = "R0lGODdhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUQAOw==";
-  // Each body that is not Base64 holds lines that look like names and
-  // signatures; none of them is taken.
+  // Each body holds lines that look like names and signatures; none of them
+  // is taken. The text is not written; the named 7bit and 8bit parts are,
+  // byte for byte, the line end before each delimiter left out.
   const std::string mail =
       "Content-Type: multipart/alternative; boundary=\"b\"\r\n\r\n"
       "--b\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: Quoted-Printable\r\n\r\n"
@@ -319,8 +320,10 @@ TEST_F(DecodeJobTest, OnlyBase64PartsAreDecodedAndTheSearchGoesOnBehindTheOthers
       "\r\n--b--\r\n";
   std::string input = Put("mail.txt", mail);
   RunJob(input);
-  EXPECT_EQ(Listing(), (Strings{"real.gif"}));
+  EXPECT_EQ(Listing(), (Strings{"data.bin", "real.gif", "test.txt"}));
   EXPECT_EQ(Read("real.gif"), Base64Decode(gif));
+  EXPECT_EQ(Read("data.bin"), "QUJD");
+  EXPECT_EQ(Read("test.txt"), "name=\"inner.txt\"\r\n/9j/4AAQ\r\nContent-Type: image/gif; name=\"prose.gif\"\r\n\r\n" + gif);
   EXPECT_EQ(testing_support::ListDir(inputs->path()), (Strings{"mail.txt"}));
   EXPECT_TRUE(host->messageBoxes.empty());
 
@@ -333,13 +336,8 @@ TEST_F(DecodeJobTest, OnlyBase64PartsAreDecodedAndTheSearchGoesOnBehindTheOthers
   RunJob(Put("reply.txt", reply));
   EXPECT_EQ(BoxTexts(), (Strings{"No Data to Decode"}));
   host->messageBoxes.clear();
-  EXPECT_EQ(Listing(), (Strings{"real.gif"}));
+  EXPECT_EQ(Listing(), (Strings{"data.bin", "real.gif", "test.txt"}));
   EXPECT_EQ(testing_support::ListDir(inputs->path()), (Strings{"mail.txt", "reply.txt"}));
-
-  // A mail with nothing but such parts has no data to decode.
-  RunJob(Put("text.txt", mail.substr(0, mail.find("--b\r\nContent-Type: image/gif"))));
-  EXPECT_EQ(BoxTexts(), (Strings{"No Data to Decode"}));
-  EXPECT_EQ(Listing(), (Strings{"real.gif"}));
 }
 
 TEST_F(DecodeJobTest, PartsComeOutInTheirOrderNamedOrKnownBySignature) {

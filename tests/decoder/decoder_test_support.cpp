@@ -110,11 +110,24 @@ std::vector<std::vector<OraclePart>> PythonParts(const std::vector<std::string>&
     part.named = name != "-";
     if (part.named) part.name = FromHex(name);
     part.base64 = line.compare(tab + 1, 2, "b:") == 0;
-    part.body = FromHex(line.substr(tab + 3));
+    std::size_t typeTab = line.find('\t', tab + 1);
+    std::size_t attachmentTab = line.find('\t', typeTab + 1);
+    part.body = FromHex(line.substr(tab + 3, typeTab - tab - 3));
+    part.type = line.substr(typeTab + 1, attachmentTab - typeTab - 1);
+    part.attachment = line.substr(attachmentTab + 1) == "a";
     parts.push_back(part);
   }
   EXPECT_EQ(mails.size(), paths.size());
   return mails;
+}
+
+std::string TableExtension(const std::string& type) {
+  if (type == "audio/basic") return ".au";
+  if (type == "application/octet-stream") return ".bin";
+  if (type == "image/x-portable-graymap") return ".pgm";
+  if (type == "application/postscript") return ".ps";
+  if (type == "text/calendar") return ".ics";
+  return "";
 }
 
 bool QuitPosted() {
@@ -135,6 +148,12 @@ void DecodeTest::SetUp() {
   StartDecodeInput();
   window = MakeMainWindow(SilentProc);
   inputs = std::make_unique<testing_support::ScratchDir>();
+  // A small media-types table of the tests' own, apart from the system's.
+  tables = std::make_unique<testing_support::ScratchDir>();
+  decodeJob.mediaTypes.path = *tables / "mime.types";
+  testing_support::WriteFile(decodeJob.mediaTypes.path,
+                             "# type extensions\naudio/basic au snd\napplication/octet-stream bin\n"
+                             "image/x-portable-graymap pgm\napplication/postscript ps eps\ntext/calendar ics\n");
   appState.decOutputDirEmpty = 1;
   appState.autoDecode = 1;
 }

@@ -26,13 +26,20 @@ std::string EncodedFile(const std::string& name, const std::string& type, const 
 std::string ToLf(const std::string& text);
 
 // What Python's email package (policy=default) makes of one leaf part of a
-// mail: its get_filename(), and its body when it is declared Base64.
+// mail: its get_filename(), whether it is declared Base64, its decoded body,
+// its content type and whether its disposition is attachment.
 struct OraclePart {
   bool named = false;
   std::string name;  // UTF-8
   bool base64 = false;
   std::string body;
+  std::string type;
+  bool attachment = false;
 };
+
+// The extension the tests' media-types table (DecodeTest) gives a type, with
+// its dot; "" for one it does not list.
+std::string TableExtension(const std::string& type);
 // The leaf parts of each mail file, in order, from tests/decoder/name_oracle.py.
 std::vector<std::vector<OraclePart>> PythonParts(const std::vector<std::string>& paths);
 
@@ -68,6 +75,7 @@ class DecodeTest : public testing_support::AppTest {
   HWND window = nullptr;
   // Inputs live apart from the current directory, where bare names go.
   std::unique_ptr<testing_support::ScratchDir> inputs;
+  std::unique_ptr<testing_support::ScratchDir> tables;
 };
 
 // The one model of the Base64 body rule (tests/support/base64_body_model.h).

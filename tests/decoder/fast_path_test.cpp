@@ -122,7 +122,9 @@ class DecodeFastPathTest : public DecodeTest {
 // Mails of one to six parts, each body of its own shape and size (up to past
 // the input buffer's size), closed by the last boundary or running to the
 // end of the input; inputs small and large, so that the bar steps every few
-// units or every few thousand.
+// units or every few thousand. The parts' boundary is not declared, so their
+// bodies follow the bare Base64 rule, which the model states (inside a
+// declared multipart, bytes outside the alphabet are dropped instead).
 TEST_F(DecodeFastPathTest, JobPollsBarStepsAndFilesFollowThePerCharacterRule) {
   std::mt19937 gen(5);
   const std::size_t sizes[] = {0, 1, 2, 3, 40, 53, 54, 55, 75, 100, 300, 1000, 5000, 20000, 70000};
@@ -138,7 +140,7 @@ TEST_F(DecodeFastPathTest, JobPollsBarStepsAndFilesFollowThePerCharacterRule) {
                                   std::string(92, 'A') + "QQ==QQ==\rnot Base64 text\r",
                                   std::string(100, 'A') + "\r\nFrom someone Tue Dec 22 10:00:00 2026"};
   for (int round = 0; round < 73; ++round) {
-    std::string mail = "From: someone\r\nMime-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n";
+    std::string mail = "From: someone\r\nMime-Version: 1.0\r\n\r\n";
     std::vector<std::size_t> starts;
     std::vector<std::string> names;
     int parts = 1 + static_cast<int>(gen() % 6);

@@ -153,6 +153,10 @@ const char* const kCorpus[] = {
     "thunderbird_crlf.eml",
     "apple_mail_lf.eml",  // Content-Transfer-Encoding first; nameless inline photos known by signature
     "apple_mail_cr.eml",  // saved with a lone CR at each line end
+    "python_encodings.eml",   // 7bit CSV and invite, a quoted-printable text, a binary PDF, names with
+                              // several dots, a nameless audio/basic part
+    "thunderbird_signed.eml", // a PGP signature without Content-Transfer-Encoding, an x-uuencode GIF,
+                              // a nameless 8bit attachment, a "begin" line in the text
 };
 
 // The extension the signature table gives a nameless part, or "" for one it
@@ -177,7 +181,15 @@ std::string NthName(const std::string& name, int n, bool longNames, bool fromInp
   return base + "~" + std::to_string(n) + ext;
 }
 
-TEST_F(DecodeMailTest, TodaysMailsGiveEveryBase64AttachmentAsPythonDoesAndNothingElse) {
+// Which leaf parts are files: a name, or disposition attachment, or a Base64
+// body; never a nameless text/plain or text/html part without attachment.
+bool IsFile(const OraclePart& part) {
+  bool text = part.type == "text/plain" || part.type == "text/html";
+  if (!part.named && !part.attachment && (text || !part.base64)) return false;
+  return part.named || part.attachment || part.base64;
+}
+
+TEST_F(DecodeMailTest, TodaysMailsGiveEveryAttachmentAsPythonDoesAndNothingElse) {
   std::vector<std::string> paths;
   for (const char* mail : kCorpus) paths.push_back(Put(mail, Fixture(std::string("corpus/") + mail)));
   std::vector<std::vector<OraclePart>> python = PythonParts(paths);
@@ -198,18 +210,22 @@ TEST_F(DecodeMailTest, TodaysMailsGiveEveryBase64AttachmentAsPythonDoesAndNothin
       std::map<std::string, std::string> named, beside;
       std::map<std::string, int> seen;
       std::string stem = std::filesystem::path(kCorpus[m]).stem().string();
-      int base64Parts = 0;
+      int files = 0;
       for (const OraclePart& part : python[m]) {
-        if (!part.base64) continue;
-        ++base64Parts;
+        if (!IsFile(part)) continue;
+        ++files;
         if (part.named) {
           std::string name = longNames ? part.name : ShortName(part.name);
           named[NthName(name, ++seen["named " + name], longNames, false)] = part.body;
-        } else if (std::string ext = SignatureExtension(part.body); !ext.empty()) {
-          beside[NthName(stem + ext, ++seen["beside " + ext], longNames, true)] = part.body;
+          continue;
         }
+        // A nameless part: its signature, its type's extension, or ".bin".
+        std::string ext = part.base64 ? SignatureExtension(part.body) : "";
+        if (ext.empty()) ext = TableExtension(part.type);
+        if (ext.empty()) ext = ".bin";
+        beside[NthName(stem + ext, ++seen["beside " + ext], longNames, true)] = part.body;
       }
-      EXPECT_GT(base64Parts, 1);
+      EXPECT_GT(files, 1);
       Strings namedNames, besideNames{kCorpus[m]};
       for (const auto& [name, body] : named) namedNames.push_back(name);
       for (const auto& [name, body] : beside) besideNames.push_back(name);
@@ -262,8 +278,8 @@ TEST_F(DecodeMailTest, NamesFromTheMailNeverLeaveTheOutputDirectory) {
   std::string input = Put("hostile.eml", Fixture("hostile_names.eml"));
   RunJob(input);
   // "../../escape.sh", "/tmp/abs.bin", "..\\win.ini" (a quoted backslash);
-  // the separators and the base's dots become '-', ".." gives no name, and
-  // its part is left undecoded.
+  // the separators and the base's dots become '-'; ".." gives no name, so its
+  // Base64 part is written beside the input under the input's name.
   EXPECT_EQ(testing_support::ListDir(out), (Strings{"------es.sh", "---win.ini", "-tmp-abs.bin"}));
   EXPECT_EQ(testing_support::ReadFile(out + "/------es.sh"), "#!/bin/sh\necho pwned\n");
   EXPECT_EQ(testing_support::ReadFile(out + "/-tmp-abs.bin"), std::string("\0\1\2absolute", 11));
@@ -271,7 +287,8 @@ TEST_F(DecodeMailTest, NamesFromTheMailNeverLeaveTheOutputDirectory) {
   EXPECT_EQ(testing_support::ListDir(root.path()), (Strings{"a"}));
   EXPECT_EQ(testing_support::ListDir(root / "a"), (Strings{"b"}));
   EXPECT_EQ(testing_support::ListDir(root / "a/b"), (Strings{"out"}));
-  EXPECT_EQ(testing_support::ListDir(inputs->path()), (Strings{"hostile.eml"}));
+  EXPECT_EQ(testing_support::ListDir(inputs->path()), (Strings{"hostile.bin", "hostile.eml"}));
+  EXPECT_EQ(testing_support::ReadFile(*inputs / "hostile.bin"), "dots only");
   EXPECT_TRUE(host->messageBoxes.empty());
 
   // The Save As dialog already proposes the safe name.

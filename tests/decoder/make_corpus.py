@@ -232,8 +232,82 @@ def apple_mail():
     return s.encode()
 
 
+def python_encodings_mail():
+    """Attachments in every transfer encoding Python's email package writes:
+    a CSV and a calendar invite as 7bit, a text file as quoted-printable, a
+    PDF as binary, a uuencoded file, a nameless audio/basic part, names with
+    several dots."""
+    m = email.message.EmailMessage()
+    m["From"] = "Tom Keller <tom@example.com>"
+    m["To"] = "Anna Berger <anna@example.org>"
+    m["Subject"] = "Unterlagen"
+    m["Date"] = "Wed, 02 Dec 2026 08:00:00 +0100"
+    m.set_content("Hallo Anna,\n\ndie Unterlagen im Anhang.\n")
+    m.add_attachment("Datum,Betrag\n2026-12-01,12.50\n2026-12-02,7.00\n", subtype="csv", filename="kosten.csv",
+                     cte="7bit")
+    ics = ("BEGIN:VCALENDAR\nVERSION:2.0\nMETHOD:REQUEST\nBEGIN:VEVENT\nUID:1@example.com\n"
+           "DTSTART:20261203T100000Z\nSUMMARY:Treffen\nEND:VEVENT\nEND:VCALENDAR\n")
+    m.add_attachment(ics, subtype="calendar", filename="invite.ics", cte="7bit", params={"method": "REQUEST"})
+    notes = ("Notizen zur \u00dcberweisung: Betrag = 12,50 \u20ac, Konto " + "x" * 90 + "\n"
+             "Zeile mit Leerzeichen am Ende   \n=Gleichheitszeichen am Anfang\n")
+    m.add_attachment(notes, filename="notizen.txt", cte="quoted-printable")
+    m.add_attachment(PDF, maintype="application", subtype="pdf", filename="rechnung.pdf", cte="binary")
+    m.add_attachment(GIF89, maintype="image", subtype="gif", filename="Screenshot 2026-12-01 at 10.24.33.gif")
+    m.add_attachment(ZIP, maintype="application", subtype="gzip", filename="archive.tar.gz")
+    m.add_attachment(bytes(range(256)) * 4, maintype="audio", subtype="basic")
+    return m
+
+
+def thunderbird_signed_mail():
+    """A signed mail as Thunderbird sends it: the PGP signature without a
+    Content-Transfer-Encoding field, a uuencoded attachment, and a part
+    that says attachment but gives no name."""
+    uu = binascii_uu(fixture("logo.gif"), "logo.gif")
+    s = (
+        "From: Tom Keller <tom@example.com>\n"
+        "To: Anna Berger <anna@example.org>\n"
+        "Subject: Signiert\n"
+        "MIME-Version: 1.0\n"
+        "Content-Type: multipart/signed; micalg=pgp-sha256;\n protocol=\"application/pgp-signature\";\n"
+        " boundary=\"------------sig0a1b2c3d\"\n\n"
+        "This is an OpenPGP/MIME signed message (RFC 4880 and 3156)\n"
+        "--------------sig0a1b2c3d\n"
+        "Content-Type: multipart/mixed; boundary=\"------------mix4e5f6a7b\"\n\n"
+        "--------------mix4e5f6a7b\n"
+        "Content-Type: text/plain; charset=UTF-8; format=flowed\n"
+        "Content-Transfer-Encoding: 7bit\n\n"
+        "Hallo,\n\nbegin 644 not-a-file\nanbei das Logo.\n\n"
+        "--------------mix4e5f6a7b\n"
+        "Content-Type: image/gif; name=\"logo.gif\"\n"
+        "Content-Disposition: attachment; filename=\"logo.gif\"\n"
+        "Content-Transfer-Encoding: x-uuencode\n\n" + uu +
+        "\n--------------mix4e5f6a7b\n"
+        "Content-Type: text/x-patch; charset=UTF-8\n"
+        "Content-Disposition: attachment\n"
+        "Content-Transfer-Encoding: 8bit\n\n"
+        "--- a/x\n+++ b/x\n@@ -1 +1 @@\n-alt\n+neu \u00fc\n"
+        "\n--------------mix4e5f6a7b--\n\n"
+        "--------------sig0a1b2c3d\n"
+        "Content-Type: application/pgp-signature; name=\"OpenPGP_signature.asc\"\n"
+        "Content-Description: OpenPGP digital signature\n"
+        "Content-Disposition: attachment; filename=\"OpenPGP_signature.asc\"\n\n"
+        "-----BEGIN PGP SIGNATURE-----\n\nwnsEABYIACMWIQRabcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ\n=AbCd\n"
+        "-----END PGP SIGNATURE-----\n\n"
+        "--------------sig0a1b2c3d--\n"
+    )
+    return s.encode()
+
+
+def binascii_uu(data, name):
+    import binascii
+    lines = "".join(binascii.b2a_uu(data[i:i + 45]).decode() for i in range(0, len(data), 45))
+    return "begin 644 %s\n%s`\nend\n" % (name, lines)
+
+
 def main():
     OUT.mkdir(exist_ok=True)
+    write_python("python_encodings.eml", python_encodings_mail(), ["===============enc-1=="])
+    (OUT / "thunderbird_signed.eml").write_bytes(thunderbird_signed_mail())
     write_python("python_phone.eml", python_phone_mail(), ["===============mixed-1==", "===============alt-1=="])
     write_python("python_forward.eml", python_forward_mail(),
                  ["===============mixed-2==", "===============inner-2=="])

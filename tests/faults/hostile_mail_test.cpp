@@ -83,7 +83,8 @@ class HostileNamesTest : public HostileMailTest, public ::testing::WithParamInte
 // Traversal, absolute paths, drive letters, control characters, a NUL, 8-bit
 // bytes and names of dots only, each part holding "part N". With the output
 // directory set or not, every part lands in it as a plain file; the names
-// made only of dots are not taken as names, so those parts are passed over.
+// made only of dots are not taken as names, so those Base64 parts are
+// written under the input's name.
 TEST_P(HostileNamesTest, StayInTheOutputDirectory) {
   if (GetParam()) DecodeInto(out);
   DecodeMail(Fixture("hostile-names.txt"));
@@ -101,7 +102,7 @@ TEST_P(HostileNamesTest, StayInTheOutputDirectory) {
     contents.insert(bytes);
   }
   EXPECT_EQ(contents.size(), files.size());  // no part written twice
-  EXPECT_EQ(files.size(), 10u);              // the twelve parts less the two named with dots only
+  EXPECT_EQ(files.size(), 12u);              // the twelve parts, two of them under the input's name
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, HostileNamesTest, ::testing::Bool(),
