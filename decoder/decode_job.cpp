@@ -60,19 +60,22 @@ BodyResult DecodePartBody() {
   return result;
 }
 
-// Decodes the body into `outputPath` and ends the part as the body ended.
-// An output whose name is the input's would replace the input it is read
-// from.
-void WriteBody(const std::string& outputPath, const PathParts& input) {
-  // A path too long for the platform is refused whole, never cut.
+// The output of one part, or null with the input given up as the message
+// says. A path too long for the platform is refused whole, never cut; an
+// output whose name is the input's would replace the input it is read from.
+Stream* OpenPartOutput(const std::string& outputPath) {
   bool namesInput = false;
   Stream* out = outputPath.size() < kPathSize
                     ? platform::StreamOpenOutput(outputPath.c_str(), "wb", appState.decodeIn, &namesInput)
                     : nullptr;
-  if (out == nullptr) {
-    GiveUpInput(namesInput ? IDS_CANT_OVERWRITE_INPUT : IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
-    return;
-  }
+  if (out == nullptr) GiveUpInput(namesInput ? IDS_CANT_OVERWRITE_INPUT : IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
+  return out;
+}
+
+// Decodes the body into `outputPath` and ends the part as the body ended.
+void WriteBody(const std::string& outputPath, const PathParts& input) {
+  Stream* out = OpenPartOutput(outputPath);
+  if (out == nullptr) return;
   appState.decodeOut = out;
   std::string inputName = std::string(input.name) + input.ext;
   SetJobTitle("decoding ", inputName.c_str());
@@ -167,14 +170,8 @@ bool Asked(std::string& outputPath) {
 
 // Writes `bytes` under `outputPath`; false when the input is given up.
 bool WriteBytes(const std::string& outputPath, const std::string& bytes) {
-  bool namesInput = false;
-  Stream* out = outputPath.size() < kPathSize
-                    ? platform::StreamOpenOutput(outputPath.c_str(), "wb", appState.decodeIn, &namesInput)
-                    : nullptr;
-  if (out == nullptr) {
-    GiveUpInput(namesInput ? IDS_CANT_OVERWRITE_INPUT : IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
-    return false;
-  }
+  Stream* out = OpenPartOutput(outputPath);
+  if (out == nullptr) return false;
   platform::StreamWrite(out, bytes.data(), bytes.size());
   if (!platform::StreamClose(out)) {
     GiveUpInput(IDS_CANT_WRITE_OUTPUT, outputPath.c_str());
