@@ -121,12 +121,17 @@ TEST_F(FolderTest, WithAutoDecodeOffEachPartIsAskedForAndACancelEndsTheJob) {
                        " 2>" + Quote(errFile), "\n\n-\n", &exitCode);
   err = ReadFile(errFile);
   EXPECT_EQ(exitCode, 1);
-  EXPECT_EQ(ListDir(outDir), (std::vector<std::string>{"invoice.pdf", "photo.jpg"}));
-  EXPECT_TRUE(Contains(err, "Save As: " + outDir + "invoic~2.pdf")) << err;
-  std::size_t first = err.find("Save Operation Cancelled");
-  EXPECT_NE(first, std::string::npos) << err;
-  EXPECT_EQ(err.find("Save Operation Cancelled", first + 1), std::string::npos) << err;
-  EXPECT_EQ(err.find("Save As: ", err.find("invoic~2.pdf")), std::string::npos) << "asked again after the cancel";
+  // The mails' order is their names' (Python's Maildir names them by time and
+  // a counter), so which two parts were saved is not fixed: two were.
+  EXPECT_EQ(ListDir(outDir).size(), 2u) << err;
+  auto count = [this](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Save As: "), 3u) << "asked again after the cancel, or not asked per part:\n" << err;
+  EXPECT_EQ(count("Save Operation Cancelled"), 1u) << err;
+  EXPECT_GT(err.find("Save Operation Cancelled"), err.rfind("Save As: ")) << err;
 }
 
 TEST_F(FolderTest, AFolderWithNothingToDecodeSaysSoOnce) {
