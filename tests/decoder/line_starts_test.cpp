@@ -36,17 +36,20 @@ TEST_P(LineStartsTest, FindsTheFirstLineThatBeginsWithADashOrAnF) {
   for (const Row& row : rows) EXPECT_EQ(Find(row.text, 0), row.at) << testing::PrintToString(row.text);
 }
 
-// Line ends, marks and letters, with long runs of letters so that the
-// blocks are cut at every place by a line end, a mark and the span's end.
+// Lines of letters up to 80 long, each ended by LF, CR LF or a CR alone,
+// half of them followed by a mark or another line end, so that the blocks
+// are cut at every place by a line end, a mark and the span's end.
 TEST_P(LineStartsTest, EveryPathFindsWhatTheScalarOneFinds) {
-  static const char* kPieces[] = {"\n", "\r\n", "\r", "-", "F", "--b", "From ", "x"};
+  static const char* kEnds[] = {"\n", "\r\n", "\r"};
+  static const char* kStarts[] = {"-", "F", "--b", "From ", "x", "\r", "\n", "f"};
   std::mt19937 gen(37);
   std::vector<std::string> texts;
   for (int i = 0; i < 24; ++i) {
     std::string text;
     while (text.size() < 300) {
       text += std::string(gen() % 80, 'a');
-      text += kPieces[gen() % std::size(kPieces)];
+      text += kEnds[gen() % std::size(kEnds)];
+      if (gen() % 2) text += kStarts[gen() % std::size(kStarts)];
     }
     texts.push_back(text);
   }
