@@ -1,6 +1,7 @@
-// Which vector instructions the Base64 kernels use: the widest this
-// processor has, found once at start-up. The scalar loops are the reference
-// that the vector ones must match byte for byte.
+// Which vector instructions the kernels use (Base64, quoted-printable, the
+// text bodies' line starts): the widest this processor has, found once at
+// start-up. The scalar loops are the reference that the vector ones must
+// match byte for byte.
 #pragma once
 
 enum class SimdPath { kScalar, kSsse3, kAvx2 };

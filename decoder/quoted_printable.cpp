@@ -1,11 +1,18 @@
-// Quoted-printable bodies: the text between '=' sequences is copied a word
-// at a time; only an '=' sequence cut by the span's end is read byte by
-// byte.
+// Quoted-printable bodies: the text between '=' sequences is copied a block
+// at a time (a word on the scalar path, a vector register on the others,
+// the scalar path being the reference they match byte for byte); only an
+// '=' sequence cut by the span's end is read byte by byte.
 #include "decoder/quoted_printable.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "core/simd_path.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -66,45 +73,128 @@ bool FeedPending(QuotedPrintableState& s, unsigned char c, Cursor& k) {
   return false;
 }
 
-// Decodes text and whole '=' sequences until the span ends or a sequence
-// is cut by its end (which leaves it pending).
-void DecodeRuns(QuotedPrintableState& state, Cursor& k) {
-  while (k.in < k.end) {
-    // Text between '=' sequences, 8 bytes at a time: each word is stored
-    // whole and the output moves on by the bytes before its first '='. The
-    // output never runs ahead of the input by more than the kQpHeldBack
-    // bytes a state held, so 8 bytes of input left leave room for a word.
+// Where the text between '=' sequences ends: the path's loop copies blocks
+// from `k.in` to `k.out` whole and moves both on by the bytes before the
+// block's first '=', stopping at an '=' or with fewer than a block's bytes
+// left. The output never runs ahead of the input by more than the
+// kQpHeldBack bytes a state held, so a block's bytes of input left leave
+// room for the block's store.
+struct ScalarRuns {
+  // 8 bytes at a time: a byte of x is zero where the input holds '='; the
+  // lowest flag set is the first such byte (a borrow only sets flags above
+  // a zero).
+  [[gnu::always_inline]] static void Copy(Cursor& k) {
     while (k.end - k.in >= 8) {
       std::uint64_t word;
       std::memcpy(&word, k.in, 8);
       std::memcpy(k.out, &word, 8);
       if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-      // A byte of x is zero where the input holds '='; the lowest flag set
-      // is the first such byte (a borrow only sets flags above a zero).
       std::uint64_t x = word ^ 0x3D3D3D3D3D3D3D3Dull;
       std::uint64_t flags = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
       std::size_t run = flags == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(flags)) / 8;
       k.in += run;
       k.out += run;
-      if (run < 8) break;
-    }
-    while (k.in < k.end && *k.in != '=') *k.out++ = *k.in++;
-    if (k.in == k.end) return;
-    // At an '=': the common sequences whole when the span holds them.
-    std::size_t left = static_cast<std::size_t>(k.end - k.in);
-    if (left >= 3 && (kHex.value[k.in[1]] | kHex.value[k.in[2]]) >= 0) {
-      *k.out++ = static_cast<unsigned char>(kHex.value[k.in[1]] << 4 | kHex.value[k.in[2]]);
-      k.in += 3;
-    } else if (left >= 2 && k.in[1] == '\n') {
-      k.in += 2;
-    } else if (left >= 3 && k.in[1] == '\r' && k.in[2] == '\n') {
-      k.in += 3;
-    } else {
-      state.pending = QpPending::kEquals;
-      ++k.in;
-      return;
+      if (run < 8) return;
     }
   }
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+struct Sse2Runs {
+  [[gnu::always_inline, gnu::target("sse2")]] static void Copy(Cursor& k) {
+    const __m128i equals = _mm_set1_epi8('=');
+    while (k.end - k.in >= 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.in));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(k.out), v);
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, equals)));
+      if (mask != 0) {
+        std::size_t run = static_cast<std::size_t>(std::countr_zero(mask));
+        k.in += run;
+        k.out += run;
+        return;
+      }
+      k.in += 16;
+      k.out += 16;
+    }
+  }
+};
+
+struct Avx2Runs {
+  [[gnu::always_inline, gnu::target("avx2")]] static void Copy(Cursor& k) {
+    const __m256i equals = _mm256_set1_epi8('=');
+    while (k.end - k.in >= 32) {
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.in));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(k.out), v);
+      unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, equals)));
+      if (mask != 0) {
+        std::size_t run = static_cast<std::size_t>(std::countr_zero(mask));
+        k.in += run;
+        k.out += run;
+        return;
+      }
+      k.in += 32;
+      k.out += 32;
+    }
+  }
+};
+#endif
+
+// Behind a path's blocks: the bytes up to the next '=', then the sequence
+// it begins, whole when the span holds it. Gives false when the span has
+// ended or cut the sequence (which is left pending).
+[[gnu::always_inline]] inline bool SettleSequence(QuotedPrintableState& state, Cursor& k) {
+  while (k.in < k.end && *k.in != '=') *k.out++ = *k.in++;
+  if (k.in == k.end) return false;
+  std::size_t left = static_cast<std::size_t>(k.end - k.in);
+  if (left >= 3 && (kHex.value[k.in[1]] | kHex.value[k.in[2]]) >= 0) {
+    *k.out++ = static_cast<unsigned char>(kHex.value[k.in[1]] << 4 | kHex.value[k.in[2]]);
+    k.in += 3;
+  } else if (left >= 2 && k.in[1] == '\n') {
+    k.in += 2;
+  } else if (left >= 3 && k.in[1] == '\r' && k.in[2] == '\n') {
+    k.in += 3;
+  } else {
+    state.pending = QpPending::kEquals;
+    ++k.in;
+    return false;
+  }
+  return true;
+}
+
+// Each path decodes text and whole '=' sequences until the span ends or a
+// sequence is cut by its end (which leaves it pending).
+[[gnu::noinline]] void DecodeRunsScalar(QuotedPrintableState& state, Cursor& k) {
+  do ScalarRuns::Copy(k);
+  while (SettleSequence(state, k));
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::noinline, gnu::target("sse2")]] void DecodeRunsSse2(QuotedPrintableState& state, Cursor& k) {
+  do Sse2Runs::Copy(k);
+  while (SettleSequence(state, k));
+}
+
+[[gnu::noinline, gnu::target("avx2")]] void DecodeRunsAvx2(QuotedPrintableState& state, Cursor& k) {
+  do Avx2Runs::Copy(k);
+  while (SettleSequence(state, k));
+}
+#endif
+
+void DecodeRuns(QuotedPrintableState& state, Cursor& k) {
+#if defined(__x86_64__) || defined(__i386__)
+  // SSE2 is every x86-64 processor's; the SSSE3 path takes it.
+  switch (CurrentSimdPath()) {
+    case SimdPath::kAvx2:
+      DecodeRunsAvx2(state, k);
+      return;
+    case SimdPath::kSsse3:
+      DecodeRunsSse2(state, k);
+      return;
+    case SimdPath::kScalar:
+      break;
+  }
+#endif
+  DecodeRunsScalar(state, k);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "decoder/decode_parts.h"
 #include "decoder/decoder.h"
+#include "decoder/line_starts.h"
 #include "decoder/quoted_printable.h"
 #include "core/helpers.h"
 
@@ -112,38 +113,20 @@ void CopyBody(Writer& writer) {
     const bool inputEnds = have < kLineStartLook;
     const unsigned char* run = span.data();
     const unsigned char* end = run + span.size();
-    const unsigned char* p = run;
     const unsigned char* cut = end;  // the line end held back, or the span's end
     std::size_t endLength = 0;
-    // The next LF and the next CR, each found by memchr and looked for again
-    // only once passed.
-    const unsigned char* lf = static_cast<const unsigned char*>(std::memchr(p, '\n', span.size()));
-    const unsigned char* cr = static_cast<const unsigned char*>(std::memchr(p, '\r', span.size()));
-    if (lf == nullptr) lf = end;
-    if (cr == nullptr) cr = end;
-    while (p < end) {
-      if (lf < p) {
-        lf = static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        if (lf == nullptr) lf = end;
-      }
-      if (cr < p) {
-        cr = static_cast<const unsigned char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-        if (cr == nullptr) cr = end;
-      }
-      const unsigned char* q = lf < cr ? lf : cr;
-      if (q == end) break;
-      if (*q == '\r' && q + 1 == end && !inputEnds) {
-        cut = q;  // CR LF or a CR alone: told by the next byte
-        break;
-      }
-      std::size_t length = *q == '\r' && q + 1 < end && q[1] == '\n' ? 2 : 1;
-      const unsigned char* next = q + length;
-      if (next == end || *next == '-' || *next == 'F') {
-        cut = q;
-        endLength = length;
-        break;
-      }
-      p = next;
+    // The line end before the first marked line start is held back; with
+    // none, a line end at the span's end is (what follows it is not known),
+    // and a CR there is only cut off until the next byte tells CR LF from a
+    // CR alone.
+    const unsigned char* mark = FindMarkedLineStart(CurrentSimdPath(), run, end);
+    if (mark < end || end[-1] == '\n' || (end[-1] == '\r' && inputEnds)) {
+      const unsigned char* behind = mark < end ? mark : end;  // the byte behind the line end
+      bool crLf = behind[-1] == '\n' && behind - run >= 2 && behind[-2] == '\r';
+      endLength = crLf ? 2 : 1;
+      cut = behind - endLength;
+    } else if (end[-1] == '\r') {
+      cut = end - 1;
     }
     std::size_t n = static_cast<std::size_t>(cut - run);
     if (n > 0) {

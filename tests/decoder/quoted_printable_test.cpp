@@ -1,7 +1,9 @@
-// The quoted-printable decoder against Python's email package: a table of
-// the sequences mail programs write and the malformed ones, each split at
-// every position and read from every offset, and random bodies of every
-// length compared with Python's own decoding, split at every position.
+// The quoted-printable decoder against Python's email package, on every
+// vector path: a table of the sequences mail programs write and the
+// malformed ones, each split at every position and read from every offset,
+// and random bodies of every length compared with Python's own decoding,
+// split at every position; and each vector path against the scalar one on
+// bodies with runs of text longer than a vector block.
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -9,6 +11,7 @@
 
 #include "decoder/quoted_printable.h"
 #include "tests/decoder/decoder_test_support.h"
+#include "tests/support/simd_path_test.h"
 
 namespace decoder_tests {
 namespace {
@@ -88,6 +91,8 @@ std::vector<std::string> PythonDecodes(const std::vector<std::string>& bodies) {
   return decoded;
 }
 
+using QuotedPrintableTest = testing_support::SimdPathTest;
+
 struct Case {
   const char* what;
   std::string in, out;
@@ -120,7 +125,7 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-TEST(QuotedPrintableTest, EachSequenceDecodesAsPythonDoes) {
+TEST_P(QuotedPrintableTest, EachSequenceDecodesAsPythonDoes) {
   std::vector<std::string> inputs;
   for (const Case& c : Cases()) inputs.push_back(c.in);
   std::vector<std::string> python = PythonDecodes(inputs);
@@ -135,7 +140,7 @@ TEST(QuotedPrintableTest, EachSequenceDecodesAsPythonDoes) {
 
 // Split once and twice at every position, read from every offset, and with
 // output spans down to the smallest that takes a byte.
-TEST(QuotedPrintableTest, ABodySplitAnywhereDecodesTheSame) {
+TEST_P(QuotedPrintableTest, ABodySplitAnywhereDecodesTheSame) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.what);
     const std::size_t n = c.in.size();
@@ -149,7 +154,7 @@ TEST(QuotedPrintableTest, ABodySplitAnywhereDecodesTheSame) {
   }
 }
 
-TEST(QuotedPrintableTest, OutputTooSmallTakesNothing) {
+TEST_P(QuotedPrintableTest, OutputTooSmallTakesNothing) {
   QuotedPrintableState state;
   const unsigned char in[] = "abc";
   unsigned char out[kQpHeldBack];
@@ -160,7 +165,7 @@ TEST(QuotedPrintableTest, OutputTooSmallTakesNothing) {
 
 // Bodies of the pieces every sequence is made of, at every length up to
 // 300 and an offset of its own, against Python, each split at every place.
-TEST(QuotedPrintableTest, RandomBodiesDecodeAsPythonDoes) {
+TEST_P(QuotedPrintableTest, RandomBodiesDecodeAsPythonDoes) {
   static const char* kPieces[] = {"=",  "=3D", "=3d", "=\r\n", "=\n", "\r\n", "\n", "\r", "==", "=4",
                                   "=g", " ",   "\t",  "abc",   "x",   "\xC3", "=\r", "0",  "F",  "=A"};
   std::mt19937 gen(18);
@@ -178,6 +183,40 @@ TEST(QuotedPrintableTest, RandomBodiesDecodeAsPythonDoes) {
       ASSERT_EQ(Decode(bodies[i], {cut}), python[i]) << Hex(bodies[i]) << " cut at " << cut;
   }
 }
+
+// Runs of text between sequences from 1 to 70 bytes, so that the vector
+// blocks end at an '=', at a sequence cut by the span's end and short of
+// the output's room; every path against the scalar one at every length and
+// offset, split at random places and with small output spans.
+TEST_P(QuotedPrintableTest, EveryPathDecodesAsTheScalarOneDoes) {
+  static const char* kSequences[] = {"=3D", "=c3=9c", "=\r\n", "=\n", "=", "==", "=4", "=\r", "\r\n", "\n"};
+  std::mt19937 gen(36);
+  std::vector<std::string> bodies;
+  for (int i = 0; i < 12; ++i) {
+    std::string body;
+    while (body.size() < 300) {
+      body += std::string(1 + gen() % 70, static_cast<char>('a' + gen() % 26));
+      body += kSequences[gen() % std::size(kSequences)];
+    }
+    bodies.push_back(body);
+  }
+  for (std::size_t length = 0; length <= 300; ++length) {
+    for (const std::string& whole : bodies) {
+      const std::string body = whole.substr(0, length);
+      UseSimdPath(SimdPath::kScalar);
+      const std::string expected = Decode(body, {});
+      UseSimdPath(GetParam());
+      SCOPED_TRACE(testing::PrintToString(body));
+      for (std::size_t offset = 0; offset < 64; ++offset) ASSERT_EQ(Decode(body, {}, offset), expected) << offset;
+      const std::size_t cut = length == 0 ? 0 : gen() % (length + 1);
+      ASSERT_EQ(Decode(body, {cut}, gen() % 64), expected) << "cut at " << cut;
+      const std::size_t room = kQpHeldBack + 1 + gen() % 48;
+      ASSERT_EQ(Decode(body, {}, gen() % 64, room), expected) << "room " << room;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, QuotedPrintableTest, ONDRIX_EACH_SIMD_PATH);
 
 }  // namespace
 }  // namespace decoder_tests
