@@ -91,12 +91,10 @@ inline bool IsLineEnd(unsigned char c) { return c == '\n' || c == '\r'; }
 // The state's `lineEnds` at `ip`, the bytes from `from` on read and
 // `before` the count at `from`: the line ends in a row behind the last other
 // byte, a CR LF once, at most 2. Found by looking back, so the loops that
-// cross line ends count nothing; a CR whose LF is still unread counts with
-// its LF.
-inline int LineEndsBefore(const unsigned char* from, const unsigned char* ip, const unsigned char* iend,
-                          int before) {
+// cross line ends count nothing; they never stop between a CR and its LF
+// (a run of dropped bytes ends at another byte).
+inline int LineEndsBefore(const unsigned char* from, const unsigned char* ip, int before) {
   const unsigned char* p = ip;
-  if (p > from && p[-1] == '\r' && p < iend && *p == '\n') --p;
   int n = 0;
   while (p > from) {
     if (p[-1] == '\n') {
@@ -284,7 +282,7 @@ template <bool kMime>
   s.bits = buffer;
   s.count = count;
   s.phase = static_cast<int>((static_cast<unsigned>(s.phase) + singles) & 3);
-  s.lineEnds = LineEndsBefore(from, ip, iend, s.lineEnds);
+  s.lineEnds = LineEndsBefore(from, ip, s.lineEnds);
   c.ip = ip;
   c.op = op;
   c.left = left;
