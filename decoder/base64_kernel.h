@@ -22,7 +22,8 @@
 //   like any other: "From" is four alphabet characters and decodes, as
 //   Python's base64 decoding reads them too, and the blank behind it ends
 //   the body as any character outside the alphabet does.
-// Text behind a body is so never decoded into it, and a body this program's
+// Text behind a body whose last line holds a completing pad, or behind an
+// mbox separator, is so never decoded into it, and a body this program's
 // encoder wrote, which ends with the input, decodes whole.
 // Inside a MIME part whose boundary is known (`mime` below) no character
 // ends the body: the bytes outside the alphabet are dropped, and the caller
