@@ -24,24 +24,6 @@ void StoreBits(const DecodeKernelState& s) {
   appState.bitBufferReady = 1;
 }
 
-// The line before the read position (the start of a line) is empty, or the
-// body's first: the bytes before it are two line ends.
-bool AfterEmptyLine(Stream* in, std::int64_t bodyStart) {
-  std::int64_t at = platform::StreamTell(in);
-  std::int64_t from = at - 4 < bodyStart ? bodyStart : at - 4;
-  platform::StreamSeek(in, from);
-  unsigned char b[4];
-  int n = 0;
-  while (platform::StreamTell(in) < at) b[n++] = static_cast<unsigned char>(platform::StreamGetc(in));
-  // Step back over the line end that ends the line before, then look for
-  // the one before it.
-  int i = n;
-  if (i >= 2 && b[i - 2] == '\r' && b[i - 1] == '\n') i -= 2;
-  else if (i >= 1) i -= 1;
-  if (at - bodyStart <= n - i) return true;  // that line is the body's first
-  return i >= 1 && (b[i - 1] == '\n' || b[i - 1] == '\r');
-}
-
 }  // namespace
 
 int NextEncodedChar() {
@@ -77,10 +59,10 @@ void DecodeBase64Body() {
   // A part of a header block inside a multipart: only a delimiter of a
   // boundary in force (or an mbox separator) ends it before its pad's line.
   state.mime = decodeJob.nameFound && (!decodeJob.boundaries.empty() || decodeJob.boundariesLost);
-  // There a "From " line separates mails only in an mbox, after an empty
-  // line (IsSeparator); a bare Base64 body keeps its own rule.
-  if (state.mime) state.fromStops = decodeJob.mbox != 0;
-  const std::int64_t bodyStart = platform::StreamTell(in);
+  // A "From " line separates mails only in an mbox, after an empty line
+  // (as IsSeparator says): the kernel ends the body there, in a part and in
+  // a bare body alike.
+  state.fromStops = decodeJob.mbox != 0;
   for (;;) {
     std::size_t have = platform::StreamLookAhead(in, kDecodeLookAhead);
     if (platform::StreamWritable(out).empty()) platform::StreamFlush(out);
@@ -104,11 +86,6 @@ void DecodeBase64Body() {
     // The read that meets the end of the input or of the body's last line
     // has set its flag by the time its unit is counted; a character outside
     // the alphabet ends the part once counted.
-    if (r.stop == DecodeStop::kFromLine && state.mime && !AfterEmptyLine(in, bodyStart)) {
-      if (loud) AdvanceProgress();
-      state.lineStart = false;
-      continue;
-    }
     if (r.stop == DecodeStop::kDashLine) {
       // A delimiter ends the body before its line; other text is dropped.
       std::int64_t at = platform::StreamTell(in);

@@ -88,6 +88,28 @@ inline std::size_t SevenBitPrefix(const unsigned char* p, std::size_t n) {
 // Only LF and CR end lines; the other dropped bytes are dropped inside them.
 inline bool IsLineEnd(unsigned char c) { return c == '\n' || c == '\r'; }
 
+// The state's `lineEnds` at `ip`, the bytes from `from` on read and
+// `before` the count at `from`: the line ends in a row behind the last other
+// byte, a CR LF once, at most 2. Found by looking back, so the loops that
+// cross line ends count nothing; they never stop between a CR and its LF
+// (a run of dropped bytes ends at another byte).
+inline int LineEndsBefore(const unsigned char* from, const unsigned char* ip, int before) {
+  const unsigned char* p = ip;
+  int n = 0;
+  while (p > from) {
+    if (p[-1] == '\n') {
+      --p;
+      if (p > from && p[-1] == '\r') --p;
+    } else if (p[-1] == '\r') {
+      --p;
+    } else {
+      return n;
+    }
+    if (++n == 2) return 2;
+  }
+  return std::min(before + n, 2);
+}
+
 struct Cursor {
   const unsigned char* ip;
   const unsigned char* iend;
@@ -134,6 +156,7 @@ template <bool kMime>
   const unsigned char* const iend = c.iend;
   unsigned char* op = c.op;
   const unsigned char* const oend = c.oend;
+  const unsigned char* const from = c.ip;
   std::uint32_t left = c.left;
   // In locals: the byte stores could otherwise reach them, for all the
   // compiler knows, and would have them reloaded after each.
@@ -259,6 +282,7 @@ template <bool kMime>
   s.bits = buffer;
   s.count = count;
   s.phase = static_cast<int>((static_cast<unsigned>(s.phase) + singles) & 3);
+  s.lineEnds = LineEndsBefore(from, ip, s.lineEnds);
   c.ip = ip;
   c.op = op;
   c.left = left;
@@ -290,7 +314,7 @@ template <bool kMime>
       if (s.lineStart) {
         auto have = static_cast<std::size_t>(c.iend - c.ip);
         if (have < 5 && !spans.inputEnds) return done(DecodeStop::kInput);
-        if (s.fromStops && have >= 5 && std::memcmp(c.ip, "From ", 5) == 0) {
+        if (s.fromStops && s.lineEnds == 2 && have >= 5 && std::memcmp(c.ip, "From ", 5) == 0) {
           counted();
           return done(DecodeStop::kFromLine);
         }
@@ -309,17 +333,20 @@ template <bool kMime>
       v = table[ch];
       if (v != kSkip) {
         ++c.ip;
+        s.lineEnds = 0;
         counted();
         break;
       }
       if (!IsLineEnd(ch)) {
         ++c.ip;
+        s.lineEnds = 0;
         continue;
       }
       if (static_cast<std::size_t>(c.iend - c.ip) < kDecodeLookAhead && !spans.inputEnds)
         return done(DecodeStop::kInput);
       ++c.ip;
       if (ch == '\r' && c.ip < c.iend && *c.ip == '\n') continue;  // the LF ends this line
+      if (s.lineEnds < 2) ++s.lineEnds;
       if (s.padClosed) {
         counted();
         return done(c.ip == c.iend ? DecodeStop::kEndOfInput : DecodeStop::kLineEnd);
@@ -349,7 +376,7 @@ template <bool kMime>
 }  // namespace
 
 DecodeKernelState StartDecodeKernel(bool ready, std::uint32_t bits, int count) {
-  return {ready ? bits : 0u, ready ? (count & 7) : 0, ready, false, true, false, 0, false, true};
+  return {ready ? bits : 0u, ready ? (count & 7) : 0, ready, false, true, 2, false, 0, false, false};
 }
 
 // Most calls are a batch of quiet units between two steps of the bar, inside
@@ -366,6 +393,7 @@ DecodeKernelResult DecodeBase64Span(DecodeKernelState& s, const DecodeSpans& spa
       s.bits = bits;
       s.count = count;
       s.phase = static_cast<int>((static_cast<unsigned>(s.phase) + taken) & 3);
+      if (taken > 0) s.lineEnds = 0;
       c.left -= taken;
     } else if (s.mime) {
       DecodeWholeGroups<true>(c, s);

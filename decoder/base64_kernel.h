@@ -14,15 +14,21 @@
 //   body at the space. The read position is then just behind the line end:
 //   LF, CR LF, or a CR alone. When the input ends there, or before the line
 //   does, the body ends with the input.
-// - before a line that begins with "From ", the separator of an mbox (a
-//   Base64 line never holds a blank): the read position stays at the 'F' and
-//   nothing of that line is decoded. The body's first byte begins a line.
-// Text behind a body is so never decoded into it, and a body this program's
+// - in an mbox (`fromStops` below), before a line that begins with "From "
+//   when the line before it is empty (no byte at all between its two line
+//   ends) or it is the body's first line: the separator of the next mail.
+//   The read position stays at the 'F' and nothing of that line is decoded.
+//   The body's first byte begins a line. Anywhere else such a line is text
+//   like any other: "From" is four alphabet characters and decodes, as
+//   Python's base64 decoding reads them too, and the blank behind it ends
+//   the body as any character outside the alphabet does.
+// Text behind a body whose last line holds a completing pad, or behind an
+// mbox separator, is so never decoded into it, and a body this program's
 // encoder wrote, which ends with the input, decodes whole.
 // Inside a MIME part whose boundary is known (`mime` below) no character
 // ends the body: the bytes outside the alphabet are dropped, and the caller
-// ends it at a delimiter or, in an mbox, at a "From " line after an empty
-// line.
+// ends it at a delimiter or, in an mbox, the kernel at a "From " line as
+// above.
 
 enum class DecodeStop {
   kInput,       // the span is used up (or too short to decide a line end): give more
@@ -30,7 +36,7 @@ enum class DecodeStop {
   kUnits,       // the next read would count a unit beyond those allowed
   kEndChar,     // a character outside the alphabet ended the body; it is taken
   kLineEnd,     // the line on which a pad completed a group has ended
-  kFromLine,    // the next line begins with "From " (with `fromStops`)
+  kFromLine,    // the next line is an mbox separator (with `fromStops`)
   kDashLine,    // the next line begins with '-' (with `mime`); nothing of it is taken
   kEndOfInput,  // the input ended (the span ran to it)
 };
@@ -45,6 +51,10 @@ struct DecodeKernelState {
   bool ready;
   bool started;    // the body's first significant character has been read
   bool lineStart;  // the next byte begins a line
+  // Line ends read in a row just before the read position, a CR LF counted
+  // once, up to 2: two mean the line before the next one is empty. 2 at the
+  // body's start, whose first line counts as after an empty one.
+  int lineEnds;
   bool padClosed;  // a pad completed a group on the current line
   int phase;       // significant characters of the current group, 0 to 3
   // A body inside a MIME part whose boundary is known: every byte that is
@@ -52,12 +62,14 @@ struct DecodeKernelState {
   // dropped, and a line that begins with '-' stops the call (kDashLine) for
   // the caller to tell a delimiter from text. False: the rules above.
   bool mime;
-  bool fromStops;  // a line that begins with "From " stops the call (kFromLine)
+  // The input is an mbox: a "From " line after an empty line (or the
+  // body's first) ends the body (kFromLine).
+  bool fromStops;
 };
 
 // The state at the start of a body, taking the accumulator over when
-// `ready` (pending counts outside 0 to 7 are taken modulo 8); not `mime`,
-// `fromStops`.
+// `ready` (pending counts outside 0 to 7 are taken modulo 8); `mime` and
+// `fromStops` false, for the caller to set.
 DecodeKernelState StartDecodeKernel(bool ready, std::uint32_t bits, int count);
 
 struct DecodeSpans {

@@ -29,6 +29,7 @@ struct Start {
   std::int16_t count;
   std::uint32_t bytesPerStep, stepCounter;
   std::int16_t progressSteps;
+  bool mbox;  // the input is an mbox, where a "From " line after an empty one ends the body
 };
 
 void Apply(const Start& s) {
@@ -39,6 +40,7 @@ void Apply(const Start& s) {
   appState.stepCounter = s.stepCounter;
   appState.progressSteps = s.progressSteps;
   appState.partEnded = appState.inputDone = 0;
+  decodeJob.mbox = s.mbox ? 1 : 0;
 }
 
 Outcome Collect(std::string bytes, std::int64_t position, unsigned long long polls) {
@@ -54,7 +56,7 @@ Outcome Model(const std::string& body, const Start& start, platform::ScriptedHos
   Apply(start);
   unsigned long long polls = host.polls;
   base64_model::ModelBody m =
-      base64_model::DecodeByRule(body, 0, {start.ready != 0, start.bits, start.count});
+      base64_model::DecodeByRule(body, 0, {start.ready != 0, start.bits, start.count}, start.mbox);
   // The end of the input and the line rules are met with the last read,
   // before its unit is counted; a character that ends the body is seen after.
   auto metWithTheRead = [&m] {
@@ -85,8 +87,10 @@ std::uint32_t Take32(const std::uint8_t*& data, std::size_t& size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The first bytes choose the starting state: mostly the driver's (an empty
   // accumulator not yet ready), sometimes bits left over and counters near a
-  // step of the bar.
+  // step of the bar; an mbox's body or another's by the input's length, or
+  // by a bit of those bytes.
   Start start{};
+  start.mbox = (size & 1) != 0;
   if (size > 0 && (data[0] & 0x80) != 0) {
     std::uint8_t head = *data++;
     --size;
@@ -97,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start.bytesPerStep = steps & 0x3FF;
     start.stepCounter = (steps >> 10) & 0x7FF;
     start.progressSteps = static_cast<std::int16_t>(290 + (head >> 4 & 7));
+    start.mbox = (steps >> 21 & 1) != 0;
   }
   std::string body(reinterpret_cast<const char*>(data), size);
   std::string root = fuzzing::ScratchRoot();

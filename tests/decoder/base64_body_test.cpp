@@ -39,9 +39,11 @@ class DecodeBodyTest : public DecodeTest {
   }
   HWND counter = nullptr;
 
-  // Decodes one body of `input`; gives the bytes written.
-  std::string Decode(const std::string& input) {
+  // Decodes one body of `input`, an mbox's when `mbox`; gives the bytes
+  // written.
+  std::string Decode(const std::string& input, bool mbox = false) {
     OpenInput(input);
+    decodeJob.mbox = mbox ? 1 : 0;
     std::string out = *dir / "out.bin";
     appState.decodeOut = platform::StreamOpen(out.c_str(), "wb");
     EXPECT_NE(appState.decodeOut, nullptr);
@@ -71,6 +73,7 @@ struct BodyCase {
   std::string output;
   bool partEnded;  // otherwise the input ran out
   std::string rest;
+  bool mbox = false;  // the input is an mbox
 };
 
 // Each body decoded on its own: its bytes, how it ended, and what it left
@@ -80,7 +83,7 @@ void ExpectCases(DecodeBodyTest& t, const BodyCase (&cases)[N]) {
   for (const BodyCase& c : cases) {
     SCOPED_TRACE(c.what);
     appState.partEnded = appState.inputDone = 0;
-    EXPECT_EQ(t.Decode(c.input), c.output);
+    EXPECT_EQ(t.Decode(c.input, c.mbox), c.output);
     EXPECT_EQ(appState.partEnded, c.partEnded ? 1 : 0);
     EXPECT_EQ(appState.inputDone, c.partEnded ? 0 : 1);
     EXPECT_EQ(t.Rest(), c.rest);
@@ -116,10 +119,9 @@ TEST_F(DecodeBodyTest, DecodesAndEndsAsTheAlphabetSays) {
 }
 
 // Where a body ends besides a character outside the alphabet: behind the
-// line on which a pad completed a group of four significant characters, and
-// before a line that begins with "From ". Text behind a body is never
-// decoded into it.
-TEST_F(DecodeBodyTest, EndsBehindTheLineOfACompletingPadAndBeforeAFromLine) {
+// line on which a pad completed a group of four significant characters.
+// Text behind a body is never decoded into it.
+TEST_F(DecodeBodyTest, EndsBehindTheLineOfACompletingPad) {
   const BodyCase cases[] = {
       // A pad that completes a group: the rest of its line is read, and the
       // read position is left behind its line end, whichever kind it is.
@@ -141,18 +143,44 @@ TEST_F(DecodeBodyTest, EndsBehindTheLineOfACompletingPadAndBeforeAFromLine) {
       // A pad that completes no group ends nothing.
       {"a pad inside a group", "Q=UJD\r\nQUJD", "ABCABC", false, ""},
       {"a group completed by a letter after a pad", "QU=J\r\nD", "ABC", false, ""},
-      // A line that begins with "From ": nothing of it is decoded, and the
-      // read position is left at its 'F'.
-      {"a From line after CR LF", "QUJD\r\nFrom x\r\nQUJD", "ABC", true, "From x\r\nQUJD"},
-      {"a From line after LF", "QUJD\nFrom x", "ABC", true, "From x"},
-      {"a From line after a CR alone", "QUJD\rFrom x", "ABC", true, "From x"},
-      {"a From line after an empty line", "QUJD\r\n\r\nFrom x", "ABC", true, "From x"},
-      {"a From line first", "From x\r\nQUJD", "", true, "From x\r\nQUJD"},
-      {"a From line after blank lines first", "\r\n\nFrom x", "", true, "From x"},
-      {"From without its blank is Base64", "QUJD\r\nFrom", "ABC\x16\xba&", false, ""},
-      {"From inside a word is Base64", "QUJD\r\nFromage", "ABC\x16\xba&j\x07", false, ""},
+  };
+  ExpectCases(*this, cases);
+}
+
+// In an mbox, a body ends before a "From " line after an empty line (no byte
+// between its line ends, of any kind) or at the body's start: nothing of it
+// is decoded, and the read position is left at its 'F'. Anywhere else, and
+// in any other input, a "From " line is text: "From" decodes as the four
+// alphabet characters it is (as Python's base64 reads them) and its blank
+// ends the body.
+TEST_F(DecodeBodyTest, EndsBeforeAFromLineOnlyAfterAnEmptyLineOfAnMbox) {
+  const std::string from = "\x16\xba&";  // "From" decoded
+  const BodyCase cases[] = {
+      {"mbox: after CR LF CR LF", "QUJD\r\n\r\nFrom x\r\nQUJD", "ABC", true, "From x\r\nQUJD", true},
+      {"mbox: after LF LF", "QUJD\n\nFrom x", "ABC", true, "From x", true},
+      {"mbox: after CR CR", "QUJD\r\rFrom x", "ABC", true, "From x", true},
+      {"mbox: after CR, then CR LF", "QUJD\r\r\nFrom x", "ABC", true, "From x", true},
+      {"mbox: after LF, then CR", "QUJD\n\rFrom x", "ABC", true, "From x", true},
+      {"mbox: after several empty lines", "QUJD\r\n\r\n\r\nFrom x", "ABC", true, "From x", true},
+      {"mbox: the body's first line", "From x\r\nQUJD", "", true, "From x\r\nQUJD", true},
+      {"mbox: after empty lines first", "\r\n\nFrom x", "", true, "From x", true},
+      {"mbox: after a Base64 line, text", "QUJD\r\nFrom x\r\nQUJD", "ABC" + from, true, "x\r\nQUJD", true},
+      {"mbox: after a CR alone, text", "QUJD\rFrom x", "ABC" + from, true, "x", true},
+      {"mbox: after a line of a tab, text", "QUJD\r\n\t\r\nFrom x", "ABC" + from, true, "x", true},
+      {"mbox: after a line of a dropped top-bit byte, text", "QUJD\r\n\x85\r\nFrom x", "ABC" + from, true, "x",
+       true},
+      {"mbox: the second of two From lines, text", "QUJD\r\nFrom x\r\n", "ABC" + from, true, "x\r\n", true},
+      {"mbox: From without its blank", "QUJD\r\n\r\nFrom", "ABC" + from, false, "", true},
+      {"mbox: From inside a word", "QUJD\r\n\r\nFromage", "ABC" + from + "j\x07", false, "", true},
+      {"mbox: not at a line's start", "QUJD\tFrom x", "ABC" + from, true, "x", true},
+      {"after an empty line, text", "QUJD\r\n\r\nFrom x\r\nQUJD", "ABC" + from, true, "x\r\nQUJD"},
+      {"after LF LF, text", "QUJD\n\nFrom x", "ABC" + from, true, "x"},
+      {"the body's first line, text", "From x\r\nQUJD", from, true, "x\r\nQUJD"},
+      {"after a Base64 line, text", "QUJD\r\nFrom x", "ABC" + from, true, "x"},
+      {"after a CR alone, text", "QUJD\rFrom x", "ABC" + from, true, "x"},
+      // "From" out of step with the groups: its bits continue the body's.
+      {"after two characters, text", "QU\r\n\r\nFrom x", "A\x41\x6b\xa2", true, "x"},
       {"a line that begins with F", "QUJD\r\nFQUJD", "ABC\x15\x05\t", false, ""},
-      {"From not at a line's start", "QUJD\tFrom x", "ABC\x16\xba&", true, "x"},
   };
   ExpectCases(*this, cases);
 }
@@ -217,9 +245,11 @@ TEST_F(DecodeBodyTest, MatchesThePlainLoopOnEveryKindOfInput) {
     std::string input;
     std::size_t n = gen() % 3000;
     bool endsEarly = gen() % 2;
+    const bool mbox = gen() % 2 == 0;
     for (std::size_t i = 0; i < n; ++i) {
-      unsigned r = gen() % 100;
-      if (r < 85) input += alphabet[gen() % 64];
+      unsigned r = gen() % 1000;
+      if (r == 0) input += gen() % 2 ? "\r\nFrom x" : "\r\n\r\nFrom x";  // the body's end in an mbox, or text
+      else if ((r /= 10) < 85) input += alphabet[gen() % 64];
       else if (r < 90) input += "\r\n";
       else if (r < 93) input += '=';
       else if (r < 97) input += static_cast<char>(gen() % 32);
@@ -239,6 +269,7 @@ TEST_F(DecodeBodyTest, MatchesThePlainLoopOnEveryKindOfInput) {
       appState.bitCount = 3;
       QueueMessages(40);
       OpenInput(input);
+      decodeJob.mbox = mbox ? 1 : 0;
       std::string out = *dir / "out.bin";
       appState.decodeOut = platform::StreamOpen(out.c_str(), "wb");
       appState.bitBufferReady = 0;

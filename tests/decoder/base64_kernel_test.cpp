@@ -1,7 +1,7 @@
 // The decoder's kernel against the plain per-character rule, at every input
 // length up to 300 and every offset of the input within a 64-byte window,
 // in one call and in calls of every size of span, output and units, on
-// each vector path and the scalar one.
+// each vector path and the scalar one, in an mbox and in any other input.
 #include <algorithm>
 #include <new>
 #include <random>
@@ -16,10 +16,13 @@ namespace {
 // Lines of every kind a body meets: Base64 of every length with pads that
 // complete a group or do not, dropped bytes and top-bit characters inside,
 // "From " lines, lines that begin with 'F' or "From" without the blank,
-// blanks, line ends LF, CR LF and a CR alone, and empty lines.
+// blanks, lines of dropped bytes alone (not empty), line ends LF, CR LF and
+// a CR alone, and empty lines (so "From " lines after an empty line and
+// after one that is not).
 std::string RandomText(std::mt19937& gen) {
   static const char* kLineEnds[] = {"\r\n", "\n", "\r", "\r\n\r\n"};
-  static const char* kLines[] = {"From x", "FQUJD", "Fro", "From", "QQ==", "QUI=", "Q=", "QQ==QQ==", "QQ==  x", " x"};
+  static const char* kLines[] = {"From x", "FQUJD", "Fro", "From", "QQ==", "QUI=", "Q=", "QQ==QQ==", "QQ==  x", " x",
+                                 "From x", "\t", ""};
   std::string text;
   while (text.size() < 300) {
     int kind = static_cast<int>(gen() % 12);
@@ -30,7 +33,7 @@ std::string RandomText(std::mt19937& gen) {
       if (kind == 3 && !line.empty()) line[gen() % line.size()] |= static_cast<char>(0x80);
       text += line;
     } else {
-      text += kLines[gen() % 10];
+      text += kLines[gen() % std::size(kLines)];
     }
     text += kLineEnds[gen() % 4];
   }
@@ -65,8 +68,9 @@ bool Ends(DecodeStop stop) {
 // of the text), with output room and units of their own sizes; the text
 // lies at `offset` in each span's window.
 Run RunKernel(const std::string& text, std::size_t offset, std::size_t spanSize, std::size_t room,
-              std::uint32_t units) {
+              std::uint32_t units, bool mbox) {
   DecodeKernelState state = StartDecodeKernel(false, 0, 0);
+  state.fromStops = mbox;
   Run run;
   for (int calls = 0; calls < 100000; ++calls) {
     std::size_t length = std::min(text.size() - run.consumed, std::max(spanSize, kDecodeLookAhead));
@@ -88,8 +92,8 @@ Run RunKernel(const std::string& text, std::size_t offset, std::size_t spanSize,
   return run;
 }
 
-void ExpectModel(const Run& run, const std::string& text) {
-  ModelBody model = DecodeByRule(text, 0);
+void ExpectModel(const Run& run, const std::string& text, bool mbox) {
+  ModelBody model = DecodeByRule(text, 0, {}, mbox);
   ASSERT_TRUE(run.output == model.output) << run.output.size() << " bytes, " << model.output.size() << " expected";
   EXPECT_EQ(run.consumed, model.stop);
   EXPECT_EQ(run.units, model.units.size());
@@ -99,6 +103,7 @@ void ExpectModel(const Run& run, const std::string& text) {
     case ModelBody::kLine:
       EXPECT_TRUE(run.stop == DecodeStop::kLineEnd || run.stop == DecodeStop::kFromLine);
       if (run.stop == DecodeStop::kFromLine) {
+        EXPECT_TRUE(mbox);
         EXPECT_EQ(text.compare(run.consumed, 5, "From "), 0);
       }
       break;
@@ -130,9 +135,12 @@ TEST_P(DecodeKernelTest, MatchesThePlainRuleAtEveryLengthAndOffset) {
     for (const std::string& whole : texts) {
       const std::string text = whole.substr(0, length);
       for (std::size_t offset = 0; offset < 64; ++offset) {
-        SCOPED_TRACE(testing::Message() << length << " bytes at offset " << offset << ": " << testing::PrintToString(text));
-        ExpectModel(RunKernel(text, offset, length, length + 8, 1000), text);
-        if (HasFailure()) return;
+        for (bool mbox : {false, true}) {
+          SCOPED_TRACE(testing::Message() << length << " bytes at offset " << offset << (mbox ? " in an mbox: " : ": ")
+                                          << testing::PrintToString(text));
+          ExpectModel(RunKernel(text, offset, length, length + 8, 1000, mbox), text, mbox);
+          if (HasFailure()) return;
+        }
       }
     }
   }
@@ -148,10 +156,59 @@ TEST_P(DecodeKernelTest, MatchesThePlainRuleInCallsOfEverySize) {
     const std::size_t span = kDecodeLookAhead + gen() % (40 * wide);
     const std::size_t room = 1 + gen() % (12 * wide);
     const auto units = static_cast<std::uint32_t>(1 + gen() % (20 * wide));
-    SCOPED_TRACE(testing::Message() << "span " << span << ", room " << room << ", units " << units << ": "
-                                    << testing::PrintToString(text));
-    ExpectModel(RunKernel(text, gen() % 64, span, room, units), text);
-    if (HasFailure()) return;
+    const std::size_t offset = gen() % 64;
+    for (bool mbox : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "span " << span << ", room " << room << ", units " << units
+                                      << (mbox ? " in an mbox: " : ": ") << testing::PrintToString(text));
+      ExpectModel(RunKernel(text, offset, span, room, units, mbox), text, mbox);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// Whether the line before a "From " line is empty is carried from one call
+// to the next: each text is given in two spans split at every position (the
+// first not the input's end), the second running to the end, in an mbox and
+// in any other input. Lines of Base64 long enough for the vector loop stand
+// before the separators, whose empty line is made of every kind of line end.
+TEST_P(DecodeKernelTest, CarriesTheEmptyLineAcrossEverySplit) {
+  const std::string line = Base64(testing_support::RandomBytes(96, 3));  // 128 characters, no pad
+  const std::string texts[] = {
+      line + "\r\n\r\nFrom x\r\nQUJD",   line + "\n\nFrom x\n",        line + "\r\rFrom x",
+      line + "\r\r\nFrom x",             line + "\n\r\nFrom x",        line + "\n\rFrom x",
+      line + "\r\nFrom x\r\n\r\nFrom y", line + "\r\n\t\r\nFrom x",  line + "\r\n \r\nFrom x",
+      line + "\r\n" + line + "\r\n\r\n\r\nFrom x", "From x\r\n" + line, "\r\nFrom x\r\n" + line,
+      line + "\x85\r\n\r\nFrom x",      line + "\r\n\x85\r\nFrom x",
+  };
+  for (const std::string& text : texts) {
+    for (bool mbox : {false, true}) {
+      const ModelBody model = DecodeByRule(text, 0, {}, mbox);
+      for (std::size_t split = 0; split < text.size(); ++split) {
+        SCOPED_TRACE(testing::Message() << "split at " << split << (mbox ? " in an mbox: " : ": ")
+                                        << testing::PrintToString(text));
+        DecodeKernelState state = StartDecodeKernel(false, 0, 0);
+        state.fromStops = mbox;
+        struct Run run;  // not the fixture's Run()
+        std::size_t ends[] = {split, text.size()};
+        for (std::size_t end : ends) {
+          Span in(split % 64, end - run.consumed);
+          std::copy(text.begin() + static_cast<std::ptrdiff_t>(run.consumed),
+                    text.begin() + static_cast<std::ptrdiff_t>(end), in.data);
+          Span out(0, 400);
+          DecodeSpans spans{in.data, end - run.consumed, end == text.size(), out.data, 400, 1000};
+          DecodeKernelResult r = DecodeBase64Span(state, spans);
+          run.output.append(reinterpret_cast<char*>(out.data), r.produced);
+          run.consumed += r.consumed;
+          run.units += r.units;
+          run.stop = r.stop;
+          if (Ends(r.stop)) break;
+        }
+        ASSERT_TRUE(run.output == model.output) << run.output.size() << " bytes, " << model.output.size();
+        ASSERT_EQ(run.consumed, model.stop);
+        ASSERT_EQ(run.units, model.units.size());
+        ASSERT_EQ(run.stop == DecodeStop::kFromLine, model.end == ModelBody::kLine);
+      }
+    }
   }
 }
 

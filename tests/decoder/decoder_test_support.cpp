@@ -195,7 +195,8 @@ void ReferenceBody() {
   const std::int64_t from = platform::StreamTell(in);
   std::string rest;
   for (int c = platform::StreamGetc(in); c >= 0; c = platform::StreamGetc(in)) rest += static_cast<char>(c);
-  ModelBody body = DecodeByRule(rest, 0, {appState.bitBufferReady != 0, appState.bitBuffer, appState.bitCount});
+  ModelBody body = DecodeByRule(rest, 0, {appState.bitBufferReady != 0, appState.bitBuffer, appState.bitCount},
+                                decodeJob.mbox != 0);
   for (char b : body.output) platform::StreamPutByte(appState.decodeOut, static_cast<unsigned char>(b));
   // The end of the input and the line rules are met with the last read,
   // before its unit is counted; a character that ends the body is seen after.

@@ -86,7 +86,8 @@ using base64_model::ModelBody;
 using base64_model::ValueOf;
 
 // The body stream's work as the model gives it, on the open input and output
-// from the state in appState (the accumulator, the progress counters): the
+// from the state in appState (the accumulator, the progress counters) and
+// `decodeJob.mbox` (whether the input is an mbox): the
 // same bytes, flags, counters and read positions at each poll that the
 // decoder's loop must match.
 void ReferenceBody();

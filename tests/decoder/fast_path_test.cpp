@@ -89,10 +89,12 @@ std::string RandomBody(std::mt19937& gen, std::size_t bytes, bool endsInside = t
     body += c;
   }
   if (shape == 4 && endsInside && body.size() > 10) body.insert(1 + gen() % (body.size() - 1), 1, static_cast<char>(kEnders[gen() % 5]));
-  // A line that begins with "From " where a line begins (or just 'F' there).
+  // A line that begins with "From " where a line begins, after an empty
+  // line or not (or just 'F' there).
   if (shape == 5 && endsInside) {
+    static const char* kFromLines[] = {"From x\r\n", "\r\nFrom x\r\n", "\nFrom x\n", "F"};
     std::size_t at = body.find('\n', gen() % body.size());
-    if (at != std::string::npos) body.insert(at + 1, gen() % 2 ? "From x\r\n" : "F");
+    if (at != std::string::npos) body.insert(at + 1, kFromLines[gen() % 4]);
   }
   if (body.empty() || ValueOf(static_cast<unsigned char>(body[0])) < 0 || (body[0] & 0x80)) body.insert(0, "QUJD");
   return body;
@@ -124,23 +126,28 @@ class DecodeFastPathTest : public DecodeTest {
 // end of the input; inputs small and large, so that the bar steps every few
 // units or every few thousand. The parts' boundary is not declared, so their
 // bodies follow the bare Base64 rule, which the model states (inside a
-// declared multipart, bytes outside the alphabet are dropped instead).
+// declared multipart, bytes outside the alphabet are dropped instead). Every
+// third mail is an mbox's first, where a "From " line after an empty line
+// ends a body.
 TEST_F(DecodeFastPathTest, JobPollsBarStepsAndFilesFollowThePerCharacterRule) {
   std::mt19937 gen(5);
   const std::size_t sizes[] = {0, 1, 2, 3, 40, 53, 54, 55, 75, 100, 300, 1000, 5000, 20000, 70000};
   // First the bodies whose last unit is a message's: the read that meets the
   // end (inputDone already set), the character that ends the part, the line
   // end behind a completing pad (LF, CR LF or a CR alone) and a "From "
-  // line (partEnded already set), each with text behind it that is no part.
+  // line after an empty line in an mbox (partEnded already set), each with
+  // text behind it that is no part.
   const std::string directed[] = {std::string(200, 'A'),
                                   std::string(100, 'Q') + "\r\n" + std::string(100, 'Q'),
                                   std::string(300, 'A') + "-",
                                   std::string(96, 'A') + "QQ==\r\nnot Base64 text",
                                   std::string(196, 'A') + "QUI=\nnot Base64 text\n",
                                   std::string(92, 'A') + "QQ==QQ==\rnot Base64 text\r",
-                                  std::string(100, 'A') + "\r\nFrom someone Tue Dec 22 10:00:00 2026"};
+                                  std::string(100, 'A') + "\r\n\r\nFrom someone Tue Dec 22 10:00:00 2026"};
   for (int round = 0; round < 73; ++round) {
-    std::string mail = "From: someone\r\nMime-Version: 1.0\r\n\r\n";
+    const bool mbox = round % 3 == 0;
+    std::string mail = std::string(mbox ? "From someone Tue Dec 22 10:00:00 2026\r\n" : "") +
+                       "From: someone\r\nMime-Version: 1.0\r\n\r\n";
     std::vector<std::size_t> starts;
     std::vector<std::string> names;
     int parts = 1 + static_cast<int>(gen() % 6);
@@ -157,7 +164,7 @@ TEST_F(DecodeFastPathTest, JobPollsBarStepsAndFilesFollowThePerCharacterRule) {
     else mail.resize(mail.size() - 2);  // the last body runs to the end of the input
 
     std::vector<ModelBody> bodies;
-    for (std::size_t s : starts) bodies.push_back(DecodeByRule(mail, s));
+    for (std::size_t s : starts) bodies.push_back(DecodeByRule(mail, s, {}, mbox));
     std::vector<PollState> expected = ModelPolls(mail, bodies);
 
     SCOPED_TRACE(testing::Message() << "round " << round << ", " << parts << " parts, " << mail.size() << " bytes");
@@ -186,8 +193,9 @@ struct BodyRun {
 
 // Long bodies of every shape, across the refills of the input and the
 // flushes of the output, with the progress counters started anywhere and
-// the accumulator left by an earlier user or taken over; the output, the read position,
-// the fields and the state at every poll must be those of the plain loop.
+// the accumulator left by an earlier user or taken over, in an mbox or any
+// other input; the output, the read position, the fields and the state at
+// every poll must be those of the plain loop.
 TEST_F(DecodeFastPathTest, MatchesThePlainLoopAcrossBuffersAndCounters) {
   std::mt19937 gen(9);
   const std::size_t buffer = platform::kStreamBufferSize;
@@ -203,6 +211,7 @@ TEST_F(DecodeFastPathTest, MatchesThePlainLoopAcrossBuffersAndCounters) {
     const bool takeOver = gen() % 4 == 0;
     const std::uint32_t startBits = static_cast<std::uint32_t>(gen());
     const std::int16_t startCount = static_cast<std::int16_t>(gen() % 8);
+    const bool mbox = gen() % 2 == 0;  // the input is an mbox, where a "From " line may end the body
     BodyRun runs[2];
     for (int which = 0; which < 2; ++which) {
       appState.bytesPerStep = perStep;
@@ -213,6 +222,7 @@ TEST_F(DecodeFastPathTest, MatchesThePlainLoopAcrossBuffersAndCounters) {
       appState.bitCount = startCount;
       appState.bitBufferReady = takeOver ? 1 : 0;
       OpenInput(input);
+      decodeJob.mbox = mbox ? 1 : 0;
       std::string out = *dir / "out.bin";
       appState.decodeOut = platform::StreamOpen(out.c_str(), "wb");
       ASSERT_NE(appState.decodeOut, nullptr);
@@ -238,7 +248,8 @@ TEST_F(DecodeFastPathTest, MatchesThePlainLoopAcrossBuffersAndCounters) {
     }
     const BodyRun& plain = runs[0];
     const BodyRun& fast = runs[1];
-    SCOPED_TRACE(testing::Message() << "round " << round << ", " << input.size() << " characters");
+    SCOPED_TRACE(testing::Message() << "round " << round << ", " << input.size() << " characters"
+                                    << (mbox ? ", an mbox" : ""));
     ASSERT_EQ(fast.output.size(), plain.output.size());
     ASSERT_TRUE(fast.output == plain.output);
     ASSERT_TRUE(fast.rest == plain.rest);

@@ -140,6 +140,71 @@ TEST_F(DecodeMailTest, TextBehindABareBase64FileIsNotDecoded) {
   }
 }
 
+// A bare Base64 body (a mail without MIME boundaries, whose Base64 needs no
+// pad) with a "From " line behind it. Only in an mbox, and only after an
+// empty line, does that line begin the next mail and end the body there;
+// anywhere else it is text: "From" decodes as the Base64 it is and its blank
+// ends the body. Python's email, given the first mail alone, decodes the
+// same bytes first (and reads on through the text behind them); in the mbox
+// with the empty line it decodes just the attachment.
+TEST_F(DecodeMailTest, AFromLineEndsABareBase64BodyOnlyAfterAnEmptyLineOfAnMbox) {
+  std::string data;
+  for (int i = 0; i < 300; ++i) data += static_cast<char>(i * 37 % 256);
+  const std::string separator = "From ann@example.org Tue Dec 22 10:00:00 2026\r\n";
+  const std::string mail = "From: ann@example.org\r\nTo: bob@example.org\r\nSubject: scan\r\n"
+                           "Content-Type: application/octet-stream; name=\"SCAN.BIN\"\r\n"
+                           "Content-Transfer-Encoding: base64\r\n\r\n" +
+                           Base64(data, 76);
+  const std::string reply = "From bob@example.org Tue Dec 22 11:00:00 2026\r\nFrom: bob@example.org\r\n"
+                            "Subject: re\r\n\r\nThanks\r\n";
+  const std::string from = "\x16\xba&";  // "From" decoded
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string first, rest;  // the first mail (as Python's email is given it) and what follows it
+    std::string bytes;
+  } cases[] = {
+      {"an .eml", "scan.eml", mail + "From me, with thanks\r\n", "", data + from},
+      {"a .txt, after an empty line", "scan.txt", mail + "\r\nFrom me, with thanks\r\n", "", data + from},
+      {"an mbox, after an empty line", "saved.mbox", separator + mail + "\r\n", reply, data},
+      {"an mbox, without an empty line", "saved.mbox", separator + mail + "From me, with thanks\r\n\r\n", reply,
+       data + from},
+  };
+  Strings paths;
+  for (const Case& c : cases) {
+    std::string path = *inputs / "python.eml";
+    paths.push_back(path + std::to_string(paths.size()));
+    testing_support::WriteFile(paths.back(), c.first.substr(c.first.rfind(separator, 0) == 0 ? separator.size() : 0));
+  }
+  int rc = 0;
+  std::string oracle = testing_support::RunCommand(
+      "python3 -c '\n"
+      "import email, email.policy, sys\n"
+      "for p in sys.argv[1:]:\n"
+      "    print(email.message_from_bytes(open(p, \"rb\").read(), policy=email.policy.default)"
+      ".get_payload(decode=True).hex())\n"
+      "' " + paths[0] + " " + paths[1] + " " + paths[2] + " " + paths[3],
+      "", &rc);
+  ASSERT_EQ(rc, 0);
+  std::istringstream lines(oracle);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string hex, python;
+    ASSERT_TRUE(lines >> hex);
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) python += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    RunJob(Put(c.file, c.first + c.rest));
+    EXPECT_TRUE(host->messageBoxes.empty());
+    EXPECT_EQ(testing_support::ListDir(dir->path()), Strings{"SCAN.BIN"});
+    const std::string written = Read("SCAN.BIN");
+    EXPECT_TRUE(written == c.bytes) << written.size() << " bytes, " << c.bytes.size() << " expected";
+    EXPECT_EQ(python.compare(0, written.size(), written), 0) << "not what Python's email decodes first";
+    if (c.bytes == data) {
+      EXPECT_TRUE(python == data);
+    }
+    std::filesystem::remove(*dir / "SCAN.BIN");
+  }
+}
+
 // The mails of fixtures/corpus (written by make_corpus.py), as Python's email
 // package and today's mail programs write them.
 const char* const kCorpus[] = {

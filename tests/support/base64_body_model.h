@@ -45,27 +45,33 @@ struct ModelBody {
 // The body of `in` from `start` (the start of a line, where only dropped
 // bytes stand before its first character). A unit is a character read after
 // the body's first, the read that meets the end included. A line end ends
-// the body behind the line on which a pad completed a group; a line that
-// begins with "From " ends it before that line; either is met with the read,
-// before its unit is counted.
-inline ModelBody DecodeByRule(const std::string& in, std::size_t start, BitsIn from = {}) {
+// the body behind the line on which a pad completed a group; in an mbox
+// (`mbox`), a line that begins with "From " ends it before that line when
+// the line before it holds no byte at all or it is the body's first; either
+// is met with the read, before its unit is counted. Elsewhere a "From " line
+// is text: its letters decode and its blank ends the body.
+inline ModelBody DecodeByRule(const std::string& in, std::size_t start, BitsIn from = {}, bool mbox = false) {
   ModelBody body;
   body.bits = from;
   std::size_t pos = start;
   bool lineStart = true, padClosed = false;
+  bool lineEmpty = true;    // no byte of the current line is read yet
+  bool emptyBefore = true;  // the line before the current one is empty, or there is none
   constexpr int kLineEnds = -2;
   auto next = [&]() -> int {  // the next significant byte, -1 at the end, or kLineEnds
     for (;;) {
-      if (lineStart && in.compare(pos, 5, "From ") == 0) return kLineEnds;
+      if (lineStart && mbox && emptyBefore && in.compare(pos, 5, "From ") == 0) return kLineEnds;
       lineStart = false;
       if (pos == in.size()) return -1;
       unsigned char c = static_cast<unsigned char>(in[pos++]);
       if (c == '\r' && pos < in.size() && in[pos] == '\n') continue;
       if (c == '\r' || c == '\n') {
         if (padClosed) return pos == in.size() ? -1 : kLineEnds;
-        lineStart = true;
-      } else if (!Dropped(c)) {
-        return c;
+        emptyBefore = lineEmpty;
+        lineEmpty = lineStart = true;
+      } else {
+        lineEmpty = false;
+        if (!Dropped(c)) return c;
       }
     }
   };
