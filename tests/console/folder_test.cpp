@@ -29,6 +29,7 @@ class FolderTest : public console_testing::ProgramFixture {
  protected:
   void SetUp() override {
     ProgramFixture::SetUp();
+    if (HasFatalFailure()) return;  // no work directory to write the folders in
     int rc = -1;
     RunCommand("python3 " + Quote(kScript) + " make " + Quote(work), "", &rc);
     ASSERT_EQ(rc, 0);
