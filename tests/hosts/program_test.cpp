@@ -241,20 +241,32 @@ class ProgramTest : public QObject {
     auto writing = [&] { return WriteInProgress(home.path(), program.processId()); };
     while (!writing() && program.state() == QProcess::Running && clock.elapsed() < 60000) QThread::msleep(1);
     QVERIFY2(writing(), "the job never started writing");
-    QThread::msleep(15);  // a few steps of the bar
-    // The job is held while the picture is taken: a fast machine would
+    // The job is held while each picture is taken: a fast machine would
     // otherwise finish it first. The X server keeps what the window showed.
+    // A picture taken before the first step reached the screen (a slow or
+    // loaded machine) is taken again a moment later, while the job writes.
     pid_t pid = static_cast<pid_t>(program.processId());
-    bool stillRunning = program.state() == QProcess::Running && writing();
-    if (stillRunning) ::kill(pid, SIGSTOP);
-
     QString shot = QStringLiteral(ONDRIX_TEST_OUTPUT_DIR "/ondrix-mid-job.png");
-    QProcess grab;
-    grab.setProcessEnvironment(program.processEnvironment());
-    grab.start(QStringLiteral(ONDRIX_SCREEN_GRAB), {shot});
-    bool grabbed = grab.waitForFinished(30000);
-    if (!grabbed) grab.kill();
-    if (stillRunning) ::kill(pid, SIGCONT);
+    bool stillRunning = false, grabbed = false;
+    QByteArray grabErrors;
+    int steps = -1;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      QThread::msleep(15);  // a few steps of the bar
+      stillRunning = program.state() == QProcess::Running && writing();
+      if (!stillRunning) break;
+      ::kill(pid, SIGSTOP);
+      QProcess grab;
+      grab.setProcessEnvironment(program.processEnvironment());
+      grab.start(QStringLiteral(ONDRIX_SCREEN_GRAB), {shot});
+      grabbed = grab.waitForFinished(30000) && grab.exitCode() == 0;
+      if (!grabbed) grab.kill();
+      grabErrors = grab.readAllStandardError();
+      ::kill(pid, SIGCONT);
+      if (!grabbed) break;
+      QImage image(shot);
+      steps = image.isNull() ? -1 : BarStepsShown(image);
+      if (steps != 0) break;
+    }
 
     bool ended = program.waitForFinished(180000);
     if (!ended) program.kill();
@@ -262,11 +274,8 @@ class ProgramTest : public QObject {
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(!FileHolding(home.path(), attachment).isEmpty());
 
-    QVERIFY2(grabbed && grab.exitCode() == 0, grab.readAllStandardError().constData());
-    QVERIFY2(stillRunning, "the job ended before the screenshot was taken");
-    QImage image(shot);
-    QVERIFY(!image.isNull());
-    int steps = BarStepsShown(image);
+    QVERIFY2(stillRunning, "the job ended before the bar was seen to move");
+    QVERIFY2(grabbed, grabErrors.constData());
     QVERIFY2(steps >= 0, "no progress bar on the screen");
     QVERIFY2(steps >= 1 && steps <= kBarSteps - 1, qPrintable(QStringLiteral("the bar shows %1 steps").arg(steps)));
   }
