@@ -114,7 +114,7 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
     return;
   }
   RecordOutputPath(outputPath);
-  if (folderJob.running == 0) appState.progressSteps = kBarSteps;
+  if (decodeJob.folder.running == 0) appState.progressSteps = kBarSteps;
   InvalidateRect(appState.hMainWnd, nullptr, TRUE);
   if (appState.inputDone) {
     FinishInput();
@@ -245,7 +245,7 @@ void StartDecodePart() {
       appState.inputDone = 1;
       return;
     }
-    if (folderJob.running == 0)  // a folder job's bar runs over all its mails
+    if (decodeJob.folder.running == 0)  // a folder job's bar runs over all its mails
       appState.bytesPerStep = static_cast<std::uint32_t>(static_cast<std::uint64_t>(length) / kBarDivisor);
     appState.decodeIn = in;
     appState.inputOpen = 1;

@@ -22,6 +22,19 @@ enum PartBody {
   kBodyYencBlock,        // a yEnc file in a text, the input behind its first =ybegin line
 };
 
+// A folder job's own state, kept from its start to its end. While it runs,
+// an input with nothing to decode is no error, and one that cannot be opened
+// or read is said on standard error and counted instead of shown; any other
+// message is shown and stops the job. Every output with no output directory
+// set goes to the current directory.
+struct FolderJob {
+  WORD running;
+  WORD stopped;  // a message was shown: no further input is taken
+  std::uint32_t inputs;
+  std::uint32_t inputsUnread;
+  std::string firstUnread;
+};
+
 // The decode job's own state, beside AppState: what the part search has
 // found in the current input, the boundaries it has seen declared, and the
 // paths the job's parts were written under. Every routine of the decoder
@@ -72,6 +85,14 @@ struct DecodeJob {
   // unknown start; libytnef, loaded at the first TNEF part.
   MediaTypes mediaTypes;
   TnefLibrary tnef;
+
+  // ---- Beyond one job ----
+
+  // The folder job that takes several inputs as one job (folder_inputs.cpp).
+  FolderJob folder;
+  // The characters the encoded-word search has looked at, for the tests'
+  // measure of its cost (encoded_words.cpp).
+  std::uint64_t encodedWordSteps;
 };
 
 extern DecodeJob decodeJob;
@@ -125,21 +146,6 @@ enum SaveAnswer { kSaveChosen, kSaveCancelled, kSaveNoFilter };
 SaveAnswer AskOutputPath(std::string& outputPath);
 
 // ---- A job of several inputs: a folder of mail (folder_inputs.cpp) ----
-
-// A folder job's own state, kept from its start to its end. While it runs,
-// an input with nothing to decode is no error, and one that cannot be opened
-// or read is said on standard error and counted instead of shown; any other
-// message is shown and stops the job. Every output with no output directory
-// set goes to the current directory.
-struct FolderJob {
-  WORD running;
-  WORD stopped;  // a message was shown: no further input is taken
-  std::uint32_t inputs;
-  std::uint32_t inputsUnread;
-  std::string firstUnread;
-};
-
-extern FolderJob folderJob;
 
 // A folder job of `inputs` inputs starts, and with it one decode job
 // (StartDecodeJob): the names written are unique across all its inputs.

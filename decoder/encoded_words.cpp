@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "decoder/decode_parts.h"
+#include "decoder/decoder.h"
 #include "platform/text_helpers.h"
 
 namespace {
@@ -44,8 +45,6 @@ std::string DecodeB(const std::string& text) {
   return out;
 }
 
-std::uint64_t steps = 0;
-
 // The first place at or after a position where one of `targets` (a string
 // to find, or with `anyOf` any one of its characters) stands. Openings are
 // tried at rising positions, so the place found for one serves the next
@@ -60,7 +59,7 @@ struct LookAhead {
   std::size_t At(const std::string& s, std::size_t pos) {
     if (from != std::string::npos && from <= pos && (found == std::string::npos || found >= pos)) return found;
     found = anyOf ? s.find_first_of(targets, pos) : s.find(targets, pos);
-    steps += (found == std::string::npos ? s.size() : found) - std::min(pos, s.size());
+    decodeJob.encodedWordSteps += (found == std::string::npos ? s.size() : found) - std::min(pos, s.size());
     from = pos;
     return found;
   }
@@ -78,7 +77,7 @@ bool ParseEncodedWord(const std::string& s, std::size_t at, Scan* scan, std::str
   if (s.compare(at, 2, "=?") != 0) return false;
   // The next '?' is at most the next opening's: these looks never overlap.
   std::size_t q1 = s.find('?', at + 2);
-  steps += (q1 == std::string::npos ? s.size() : q1) - (at + 2);
+  decodeJob.encodedWordSteps += (q1 == std::string::npos ? s.size() : q1) - (at + 2);
   if (q1 == std::string::npos || q1 + 2 >= s.size() || s[q1 + 2] != '?') return false;
   char encoding = s[q1 + 1];
   bool b = encoding == 'B' || encoding == 'b';
@@ -132,7 +131,7 @@ std::string ToUtf8(const std::string& bytes, const std::string& charset) {
   return out;
 }
 
-std::uint64_t EncodedWordSteps() { return steps; }
+std::uint64_t EncodedWordSteps() { return decodeJob.encodedWordSteps; }
 
 std::string DecodeEncodedWords(const std::string& text) {
   std::string out;
@@ -147,7 +146,7 @@ std::string DecodeEncodedWords(const std::string& text) {
   };
   bool afterWord = false;
   while (i < text.size()) {
-    ++steps;
+    ++decodeJob.encodedWordSteps;
     std::string charset, bytes;
     std::size_t end = 0;
     if (ParseEncodedWord(text, i, &scan, &charset, &bytes, &end)) {

@@ -9,15 +9,13 @@
 #include "platform/standard_error.h"
 #include "resources/resource_ids.h"
 
-FolderJob folderJob;
-
 void StartFolderJob(std::uint32_t inputs) {
   StartDecodeJob();
-  folderJob.running = 1;
-  folderJob.stopped = 0;
-  folderJob.inputs = inputs;
-  folderJob.inputsUnread = 0;
-  folderJob.firstUnread.clear();
+  decodeJob.folder.running = 1;
+  decodeJob.folder.stopped = 0;
+  decodeJob.folder.inputs = inputs;
+  decodeJob.folder.inputsUnread = 0;
+  decodeJob.folder.firstUnread.clear();
 }
 
 bool TakeFolderInput(const char* path) {
@@ -31,32 +29,32 @@ bool TakeFolderInput(const char* path) {
 }
 
 bool FolderJobTakesMessage(unsigned id, const char* caption) {
-  if (folderJob.running == 0) return false;
+  if (decodeJob.folder.running == 0) return false;
   if (id == IDS_NO_DATA) return true;  // a mail without attachments
   if (id == IDS_CANT_OPEN_INPUT || id == IDS_CANT_READ_INPUT) {
     LoadString(appState.hInstance, id, appState.messageText, kMessageSize);
     platform::SayOnStandardError(appState.messageText, caption);
-    if (folderJob.inputsUnread++ == 0) folderJob.firstUnread = caption;
+    if (decodeJob.folder.inputsUnread++ == 0) decodeJob.folder.firstUnread = caption;
     return true;
   }
-  folderJob.stopped = 1;
+  decodeJob.folder.stopped = 1;
   return false;
 }
 
 void EndFolderJob() {
-  folderJob.running = 0;
-  if (folderJob.stopped) return;
-  if (folderJob.inputsUnread > 0) {
+  decodeJob.folder.running = 0;
+  if (decodeJob.folder.stopped) return;
+  if (decodeJob.folder.inputsUnread > 0) {
     char format[kMessageSize];
     LoadString(appState.hInstance, IDS_MAILS_UNREAD, format, kMessageSize);
-    std::snprintf(appState.messageText, kMessageSize, format, folderJob.inputsUnread, folderJob.inputs);
-    MessageBox(nullptr, appState.messageText, folderJob.firstUnread.c_str(), MB_OKCANCEL);
+    std::snprintf(appState.messageText, kMessageSize, format, decodeJob.folder.inputsUnread, decodeJob.folder.inputs);
+    MessageBox(nullptr, appState.messageText, decodeJob.folder.firstUnread.c_str(), MB_OKCANCEL);
   } else if (decodeJob.pathsWrittenCount == 0) {
     ShowDecodeMessage(IDS_NO_DATA, appState.currentFile);
   }
 }
 
-bool OutputsToCurrentDirectory() { return folderJob.running != 0 || IsInMaildir(appState.currentFile); }
+bool OutputsToCurrentDirectory() { return decodeJob.folder.running != 0 || IsInMaildir(appState.currentFile); }
 
 bool RefuseMailStoreOutput(const char* input, bool isFolder) {
   // Where the outputs may land: the output directory when it is set; else

@@ -25,7 +25,7 @@ void GiveUpInput(unsigned id, const char* caption) {
 
 bool CloseAfterInput() {
   // A folder job closes the application once, after its last input.
-  if (appState.autoClose != 1 || folderJob.running != 0) return false;
+  if (appState.autoClose != 1 || decodeJob.folder.running != 0) return false;
   DestroyWindow(appState.hMainWnd);
   PostQuitMessage(0);
   return true;
@@ -35,7 +35,7 @@ void EndWithoutPart() {
   // After a decoded part this is the normal end of the input.
   if (appState.partEnded == 0) ShowDecodeMessage(IDS_NO_DATA, appState.currentFile);
   FinishInput();
-  if (folderJob.running == 0) appState.progressSteps = 0;  // one bar over all of a folder's mails
+  if (decodeJob.folder.running == 0) appState.progressSteps = 0;  // one bar over all of a folder's mails
   if (CloseAfterInput()) return;
   RestoreTitle();
 }

@@ -82,13 +82,13 @@ void DecodeFolder(const char* folder) {
   std::uint64_t done = 0;
   WatchForClosedWindow();
   for (const std::string& mail : mails) {
-    if (folderJob.stopped) break;
+    if (decodeJob.folder.stopped) break;
     if (TakeFolderInput(mail.c_str())) DecodeInputParts();
     done += LengthOf(mail);
     ShowBytesDone(done);
   }
   ReportClosedWindow();
-  bool wentWrong = folderJob.stopped || folderJob.inputsUnread > 0;
+  bool wentWrong = decodeJob.folder.stopped || decodeJob.folder.inputsUnread > 0;
   CopyWhole(appState.currentFile, folder, kPathSize);
   EndFolderJob();
   appState.inputDone = 1;
