@@ -21,17 +21,11 @@ class ProfileTest : public layer_test::LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
-    config = std::make_unique<testing_support::ScratchDir>();
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    hadConfigHome = old != nullptr;
-    if (old) oldConfigHome = old;
-    ::setenv("XDG_CONFIG_HOME", config->path().c_str(), 1);
+    config = std::make_unique<testing_support::ScopedConfigHome>();
   }
   void TearDown() override {
-    if (hadConfigHome) ::setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
-    LayerTest::TearDown();
     config.reset();
+    LayerTest::TearDown();
   }
   std::string SettingsPath() const { return *config / "probe.ini"; }
   std::string Settings() const { return ReadFile(SettingsPath()); }
@@ -49,9 +43,7 @@ class ProfileTest : public layer_test::LayerTest {
     return WritePrivateProfileString(section, key, value, "probe.ini");
   }
 
-  std::unique_ptr<testing_support::ScratchDir> config;
-  bool hadConfigHome = false;
-  std::string oldConfigHome;
+  std::unique_ptr<testing_support::ScopedConfigHome> config;
 };
 
 TEST_F(ProfileTest, FileLivesInTheConfigurationDirectory) {

@@ -33,17 +33,11 @@ class ShellTest : public testing_support::AppTest {
     AppTest::SetUp();
     StartDecodeJob();
     StartDecodeInput();
-    config = std::make_unique<testing_support::ScratchDir>();
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    hadConfigHome = old != nullptr;
-    if (old) oldConfigHome = old;
-    ::setenv("XDG_CONFIG_HOME", config->path().c_str(), 1);
+    config = std::make_unique<testing_support::ScopedConfigHome>();
   }
   void TearDown() override {
-    if (hadConfigHome) ::setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
-    AppTest::TearDown();
     config.reset();
+    AppTest::TearDown();
   }
 
   std::string SettingsPath() const { return *config / "ondrix.ini"; }
@@ -97,10 +91,8 @@ class ShellTest : public testing_support::AppTest {
     return find(platform::MenuOf(appState.hMainWnd)) == 1;
   }
 
-  std::unique_ptr<testing_support::ScratchDir> config;
+  std::unique_ptr<testing_support::ScopedConfigHome> config;
   std::vector<int> bars;
-  bool hadConfigHome = false;
-  std::string oldConfigHome;
 };
 
 // Base64 in lines of 72 characters ended by CR LF, as mail programs write it.

@@ -27,6 +27,18 @@ ScratchDir::~ScratchDir() {
   if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
+ScopedConfigHome::ScopedConfigHome() {
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  had_ = old != nullptr;
+  if (old) old_ = old;
+  ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+}
+
+ScopedConfigHome::~ScopedConfigHome() {
+  if (had_) ::setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+  else ::unsetenv("XDG_CONFIG_HOME");
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream ss;

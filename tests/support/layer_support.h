@@ -28,6 +28,23 @@ class ScratchDir {
   std::string path_;
 };
 
+// A scratch directory that is $XDG_CONFIG_HOME for as long as the object
+// lives; the earlier value, or its absence, comes back when it goes.
+class ScopedConfigHome {
+ public:
+  ScopedConfigHome();
+  ~ScopedConfigHome();
+  ScopedConfigHome(const ScopedConfigHome&) = delete;
+  ScopedConfigHome& operator=(const ScopedConfigHome&) = delete;
+  const std::string& path() const { return dir_.path(); }
+  std::string operator/(const std::string& name) const { return dir_ / name; }
+
+ private:
+  ScratchDir dir_;
+  bool had_ = false;
+  std::string old_;
+};
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
