@@ -1,19 +1,32 @@
 // The vector path of the Base64 kernels, from the processor's own report.
 #include "core/simd_path.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <sys/platform/x86.h>
+#endif
+
 namespace {
 
+// The C library's dynamic loader has asked the processor already, before
+// the program starts: its answer is read, and no probe of the program's own
+// runs. Under a hypervisor each CPUID instruction is a trip out of the
+// machine, and a probe took a tenth of the start of a run on a small file.
+// "Active" also means the system saves the vector registers.
 SimdPath Detect() {
 #if defined(__x86_64__) || defined(__i386__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return SimdPath::kAvx2;
-  if (__builtin_cpu_supports("ssse3")) return SimdPath::kSsse3;
+  if (CPU_FEATURE_ACTIVE(AVX2)) return SimdPath::kAvx2;
+  if (CPU_FEATURE_ACTIVE(SSSE3)) return SimdPath::kSsse3;
 #endif
   return SimdPath::kScalar;
 }
 
+SimdPath BestPath() {
+  static const SimdPath best = Detect();
+  return best;
+}
+
 SimdPath& Current() {
-  static SimdPath path = Detect();
+  static SimdPath path = BestPath();
   return path;
 }
 
@@ -21,10 +34,7 @@ SimdPath& Current() {
 
 SimdPath CurrentSimdPath() { return Current(); }
 
-SimdPath BestSimdPath() {
-  static const SimdPath best = Detect();
-  return best;
-}
+SimdPath BestSimdPath() { return BestPath(); }
 
 SimdPath UseSimdPath(SimdPath path) {
   Current() = static_cast<int>(path) <= static_cast<int>(BestSimdPath()) ? path : BestSimdPath();

@@ -71,11 +71,14 @@ std::string JoinPath(const std::string& base, const std::string& path) {
 }
 
 std::string ProgramDirectory() {
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "./";
-  buf[n] = 0;
-  return DirectoryPart(buf);
+  static const std::string directory = [] {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return std::string("./");
+    buf[n] = 0;
+    return DirectoryPart(buf);
+  }();
+  return directory;
 }
 
 }  // namespace platform

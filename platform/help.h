@@ -9,7 +9,9 @@ namespace platform {
 
 // The directories (each with its trailing '/') where a help file given by
 // name alone is looked for, in order; the application hands them at
-// start-up. Until then there are none.
+// start-up. Until then there are none. A place that does not begin with '/'
+// is taken from the program's own directory (ProgramDirectory), found when
+// help is first asked for: a run that shows no help never looks.
 void SetHelpFilePlaces(std::vector<std::string> directories);
 // The help file `name` in the first of those places that holds it; a name
 // with a '/' is taken as it is, and one found nowhere is given in the first

@@ -17,11 +17,13 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/app_name.h"
 #include "platform/safe_write.h"
+#include "platform/testing.h"
 #include "platform/text_helpers.h"
 
 namespace {
@@ -84,24 +86,101 @@ bool NextLine(std::FILE* f, std::string* line) {
   return true;
 }
 
+// The entries of one settings file as last read, in file order, so that the
+// lookups of a start-up share one read of it. The file is read again when its
+// identity, size or times of change differ from those read: an edit by hand,
+// another instance's write, or this one's (a write replaces the file whole,
+// under the lock, from what it reads there at that moment). A file written
+// less than a second before it was read is read at every lookup: a file
+// system's clock may tick more coarsely than that, and an edit in the same
+// tick and of the same size would look like the version read.
+struct CachedEntry {
+  std::string section, key, value;
+};
+struct CachedFile {
+  bool valid = false;
+  std::string path;
+  struct stat id {};
+  std::vector<CachedEntry> entries;
+};
+// A larger file is searched line by line at each lookup instead: it is not a
+// settings file, and its entries are not worth keeping.
+constexpr off_t kMaxCached = 1024 * 1024;
+unsigned long gSettingsReads = 0;
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameVersion(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && SameTime(a.st_mtim, b.st_mtim) &&
+         SameTime(a.st_ctim, b.st_ctim);
+}
+
+bool ChangedLongAgo(const struct stat& st) {
+  struct timespec now;
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  return now.tv_sec - st.st_mtim.tv_sec >= 2;  // at least a whole second between them
+}
+
+// Calls `visit(section, key, value)` for each entry of `f` in order until it
+// returns true; gives whether one did. Entries before the first section
+// header belong to no section.
+template <typename Visit>
+bool ForEachEntry(std::FILE* f, Visit visit) {
+  std::string section, line;
+  bool inSection = false;
+  while (NextLine(f, &line)) {
+    ParsedLine p = Parse(line);
+    if (p.kind == LineKind::kSection) {
+      section = std::move(p.name);
+      inSection = true;
+    } else if (p.kind == LineKind::kEntry && inSection && visit(section, p.name, p.value)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Finds the value of `key` in `section`; false when the file, the section or
 // the key is missing. The first entry of that name wins.
 bool Lookup(const char* section, const char* key, const char* fileName, std::string* value) {
+  static CachedFile cache;
   if (section == nullptr || key == nullptr) return false;
   std::string path = platform::ProfilePath(fileName);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;  // a pipe would block
+  auto matches = [&](const std::string& s, const std::string& k, const std::string& v) {
+    if (!EqualIgnoringCase(s, section) || !EqualIgnoringCase(k, key)) return false;
+    *value = v;
+    return true;
+  };
+  auto fromCache = [&] {
+    for (const CachedEntry& e : cache.entries)
+      if (matches(e.section, e.key, e.value)) return true;
+    return false;
+  };
+  if (cache.valid && cache.path == path && SameVersion(cache.id, st)) return fromCache();
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
-  bool inSection = false, found = false;
-  std::string line;
-  while (!found && NextLine(f, &line)) {
-    ParsedLine p = Parse(line);
-    if (p.kind == LineKind::kSection) inSection = EqualIgnoringCase(p.name, section);
-    else if (p.kind == LineKind::kEntry && inSection && EqualIgnoringCase(p.name, key)) {
-      *value = p.value;
-      found = true;
-    }
+  ++gSettingsReads;
+  bool found = false;
+  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxCached) {
+    cache.valid = false;
+    cache.entries.clear();
+    ForEachEntry(f, [&](const std::string& s, const std::string& k, const std::string& v) {
+      cache.entries.push_back({s, k, v});
+      return false;
+    });
+    // A file that changed while it was read is not kept: its time of change
+    // would not say which version the entries are.
+    struct stat after;
+    cache.valid = ::fstat(::fileno(f), &after) == 0 && SameVersion(after, st) && ChangedLongAgo(st);
+    cache.path = path;
+    cache.id = st;
+    found = fromCache();
+  } else {
+    found = ForEachEntry(f, matches);
   }
   std::fclose(f);
   return found;
@@ -300,6 +379,8 @@ bool ValidName(const char* name, const char* forbidden) {
 }  // namespace
 
 namespace platform {
+
+unsigned long ProfileFileReads() { return gSettingsReads; }
 
 std::string ProfilePath(const char* fileName) {
   std::string name = fileName ? fileName : "";

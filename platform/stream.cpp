@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <new>
 #include <utility>
 #include <sys/stat.h>
@@ -17,10 +18,27 @@ namespace platform {
 
 namespace {
 
+// The buffers of closed streams, kept for the next ones: a job of many parts
+// then takes no buffer from the system per part, and a run gives none back
+// at its end (a buffer this size is mapped and unmapped whole, each a call
+// that costs more than a small part's write).
+unsigned char* gSpareBuffers[2];
+int gSpareCount = 0;
+
+unsigned char* TakeBuffer() {
+  if (gSpareCount > 0) return gSpareBuffers[--gSpareCount];
+  return static_cast<unsigned char*>(std::malloc(kStreamBufferSize));
+}
+
+void GiveBackBuffer(unsigned char* buffer) {
+  if (gSpareCount < static_cast<int>(std::size(gSpareBuffers))) gSpareBuffers[gSpareCount++] = buffer;
+  else std::free(buffer);
+}
+
 Stream* NewStream(int fd, bool writing, bool text) {
   auto* s = new (std::nothrow) Stream{};
   if (s == nullptr) return nullptr;
-  s->buffer = static_cast<unsigned char*>(std::malloc(kStreamBufferSize));
+  s->buffer = TakeBuffer();
   if (s->buffer == nullptr) {
     delete s;
     return nullptr;
@@ -35,7 +53,7 @@ Stream* NewStream(int fd, bool writing, bool text) {
 }
 
 void FreeStream(Stream* s) {
-  std::free(s->buffer);
+  GiveBackBuffer(s->buffer);
   delete s;
 }
 

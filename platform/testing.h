@@ -17,6 +17,8 @@ void SetUnnamedTemporaryFilesForTests(bool on);
 unsigned long long HostPollCount();
 // Drop handles not yet released with DragFinish.
 std::size_t OpenDropCount();
+// Number of times a profile lookup has read its file.
+unsigned long ProfileFileReads();
 
 struct Stream;
 

@@ -41,8 +41,9 @@ void RunCommandLineJob(const char* commandLine) {
 
 void IntroduceToLayer() {
   platform::SetApplicationName(kAppName, kProgramName);
-  std::string here = platform::ProgramDirectory();
-  platform::SetHelpFilePlaces({here, here + "../share/" + kProgramName + "/", std::string(ONDRIX_DATA_DIR) + "/"});
+  // Beside the program (a build tree), in the data directory beside an
+  // installed program, and in the configured one.
+  platform::SetHelpFilePlaces({"", std::string("../share/") + kProgramName + "/", std::string(ONDRIX_DATA_DIR) + "/"});
 }
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {

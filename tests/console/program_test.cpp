@@ -79,6 +79,34 @@ TEST_F(ProgramTest, DecodesTheBundledSampleAndClosesByItself) {
   EXPECT_FALSE(Contains(err, "ABOUT")) << err;
 }
 
+// A run on files with no terminal loads no library it does not use: the line
+// editor waits for a terminal and the TNEF reader for a winmail.dat, and the
+// C++ run-time is the program's own. Each library is time at every start.
+TEST_F(ProgramTest, ARunOnFilesLoadsNoLibraryItDoesNotUse) {
+  std::string outDir = home.path() + "/out/";
+  ASSERT_EQ(::mkdir(outDir.c_str(), 0700), 0);
+  WriteSettings("[Options]\nautoclose=1\nautodecode=1\n[Directories]\ndoutputdir=" + outDir + "\n");
+  std::filesystem::path sample = std::filesystem::path(__FILE__).parent_path() / "../../samples/sample-mail.txt";
+  WriteFile(work + "notes.dat", RandomBytes(2000, 5));
+  for (const std::string& input : {sample.string(), work + "notes.dat"}) {
+    std::string errFile = home.path() + "/stderr";
+    RunCommand(InWork() + "LD_DEBUG=files " + Quote(program) + " " + Quote(input) + " 2>" + Quote(errFile), "",
+               &exitCode);
+    EXPECT_EQ(exitCode, 0) << input;
+    std::string loads = ReadFile(errFile);
+    ASSERT_TRUE(Contains(loads, "file=libc.so.6")) << "no loader trace: " << loads;
+    for (const char* library : {"file=libedit", "file=libtinfo", "file=libbsd", "file=libytnef"})
+      EXPECT_FALSE(Contains(loads, library)) << input << ": " << library << " loaded\n" << loads;
+    // The sanitizers' own run-time may bring the shared C++ library; the
+    // program must not ask for it.
+    for (const std::string& library : {"file=libstdc++.so.6 [0];  needed by " + program,
+                                       "file=libgcc_s.so.1 [0];  needed by " + program})
+      EXPECT_FALSE(Contains(loads, library)) << input << ": " << library << "\n" << loads;
+  }
+  EXPECT_EQ(ListDir(outDir), (std::vector<std::string>{"ondrix.png", "readme.txt"}));
+  EXPECT_TRUE(Exists(work + "notes.B64"));
+}
+
 // Each toggle tells its new state, from the item's text and check mark.
 TEST_F(ProgramTest, ScriptTogglesAnOptionAndExits) {
   Run("", "Auto Decode\nauto close\n3005\nexit\nauto close\n");

@@ -1,12 +1,16 @@
 // The private profile file: where it lives, tolerant reading, writes that
 // keep the rest of the file, and files that are not settings at all.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "platform/api.h"
+#include "platform/testing.h"
 #include "tests/platform/layer_fixture.h"
 
 namespace {
@@ -190,6 +194,60 @@ TEST_F(ProfileTest, SettingsFileThatIsADirectoryOrAPipeIsNeitherReadNorWritten) 
   ASSERT_EQ(::mkfifo(SettingsPath().c_str(), 0600), 0);
   EXPECT_EQ(Get("Options", "autoclose"), "<default>");  // must not wait for a writer
   EXPECT_FALSE(Put("Options", "autoclose", "1"));
+}
+
+// The lookups of a start-up share one read of a settings file written long
+// before; a change by anyone (a hand edit of another size, one of the same
+// size at another time, another instance's write, this one's) is read at the
+// next lookup. A file written a moment ago is read at every lookup, for a
+// clock too coarse to tell two versions apart.
+TEST_F(ProfileTest, LookupsShareOneReadUntilTheFileChanges) {
+  auto writeAged = [&](const std::string& text, time_t age) {
+    WriteSettings(text);
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= age;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, SettingsPath().c_str(), times, 0), 0);
+  };
+  writeAged("[Options]\nautoclose=1\nautodecode=0\n[Directories]\ndoutputdir=/tmp/a\n", 3600);
+  unsigned long before = platform::ProfileFileReads();
+  EXPECT_EQ(GetInt("Options", "autoclose"), 1u);
+  EXPECT_EQ(GetInt("Options", "autodecode"), 0u);
+  EXPECT_EQ(GetInt("Options", "longnames"), 77u);
+  EXPECT_EQ(Get("Directories", "doutputdir"), "/tmp/a");
+  EXPECT_EQ(Get("Missing", "doutputdir"), "<default>");
+  EXPECT_EQ(platform::ProfileFileReads() - before, 1u);
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    const char* autoclose;
+    unsigned long reads;  // by the two lookups after it
+  };
+  const Change changes[] = {
+      {"a hand edit of another size",
+       [&] { writeAged("[Options]\nautoclose=12\nautodecode=0\n[Directories]\ndoutputdir=/tmp/a\n", 3600); }, "12", 1},
+      {"a hand edit of the same size at another time",
+       [&] { writeAged("[Options]\nautoclose=34\nautodecode=0\n[Directories]\ndoutputdir=/tmp/a\n", 1800); }, "34", 1},
+      // Written this very moment: read at each lookup.
+      {"a write of this instance", [&] { EXPECT_TRUE(Put("Options", "autoclose", "56")); }, "56", 2},
+  };
+  for (const Change& c : changes) {
+    c.make();
+    before = platform::ProfileFileReads();
+    EXPECT_EQ(Get("Options", "autoclose"), c.autoclose) << c.what;
+    EXPECT_EQ(Get("Directories", "doutputdir"), "/tmp/a") << c.what;
+    EXPECT_EQ(platform::ProfileFileReads() - before, c.reads) << c.what;
+    writeAged(Settings(), 3600);  // the next change starts from a file as people have it
+  }
+
+  WriteSettings("[Options]\nautoclose=7\n");
+  before = platform::ProfileFileReads();
+  EXPECT_EQ(GetInt("Options", "autoclose"), 7u);
+  WriteSettings("[Options]\nautoclose=8\n");  // the same size, most likely within the same tick
+  EXPECT_EQ(GetInt("Options", "autoclose"), 8u);
+  EXPECT_EQ(platform::ProfileFileReads() - before, 2u);
 }
 
 // Settings files that are not what a person writes: garbage, lines of

@@ -1,5 +1,9 @@
 // Line editing and history at a terminal, through libedit: the command
-// prompt and the dialogs' answers each keep a history of their own.
+// prompt and the dialogs' answers each keep a history of their own. The
+// library (with the terminal and BSD libraries it needs) is loaded by dlopen
+// at the first terminal: a run on files or pipes never maps it, and its start
+// is that much shorter. Without it the host reads plain lines.
+#include <dlfcn.h>
 #include <histedit.h>
 
 #include <termios.h>
@@ -16,6 +20,39 @@ namespace platform::console {
 namespace {
 
 constexpr int kHistorySize = 500;
+
+// The library's routines the editor calls, by the names histedit.h gives them.
+struct EditLibrary {
+  decltype(&::el_init) init;
+  decltype(&::el_end) end;
+  decltype(&::el_set) set;
+  decltype(&::el_get) get;
+  decltype(&::el_gets) gets;
+  decltype(&::el_resize) resize;
+  decltype(&::history_init) historyInit;
+  decltype(&::history_end) historyEnd;
+  decltype(&::history) history;
+};
+
+template <typename F>
+bool Find(void* handle, const char* name, F* f) {
+  *f = reinterpret_cast<F>(::dlsym(handle, name));
+  return *f != nullptr;
+}
+
+// Loaded once, at the first terminal; null when the library cannot be had.
+const EditLibrary* LoadEditLibrary() {
+  static EditLibrary lib;
+  static const bool loaded = [] {
+    void* handle = ::dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
+    return handle != nullptr && Find(handle, "el_init", &lib.init) && Find(handle, "el_end", &lib.end) &&
+           Find(handle, "el_set", &lib.set) && Find(handle, "el_get", &lib.get) &&
+           Find(handle, "el_gets", &lib.gets) && Find(handle, "el_resize", &lib.resize) &&
+           Find(handle, "history_init", &lib.historyInit) && Find(handle, "history_end", &lib.historyEnd) &&
+           Find(handle, "history", &lib.history);
+  }();
+  return loaded ? &lib : nullptr;
+}
 
 // libedit's own signal handling (EL_SIGNAL) resizes its buffers inside the
 // SIGWINCH handler and corrupts the heap when the terminal narrows under a
@@ -58,34 +95,35 @@ class EndingSignalsGuard {
 
 class EditLineEditor : public LineEditor {
  public:
-  EditLineEditor(EditLine* el, std::FILE* in, std::FILE* out) : el_(el), in_(in), out_(out) {
+  EditLineEditor(const EditLibrary& lib, EditLine* el, std::FILE* in, std::FILE* out)
+      : lib_(lib), el_(el), in_(in), out_(out) {
     for (History*& h : histories_) {
-      h = ::history_init();
+      h = lib_.historyInit();
       HistEvent ev;
-      ::history(h, &ev, H_SETSIZE, kHistorySize);
-      ::history(h, &ev, H_SETUNIQUE, 1);
+      lib_.history(h, &ev, H_SETSIZE, kHistorySize);
+      lib_.history(h, &ev, H_SETUNIQUE, 1);
     }
-    ::el_set(el_, EL_CLIENTDATA, this);
-    ::el_set(el_, EL_PROMPT, &EditLineEditor::PromptOf);
-    ::el_set(el_, EL_EDITOR, "emacs");
-    ::el_set(el_, EL_SIGNAL, 0);  // see kEndingSignals
+    lib_.set(el_, EL_CLIENTDATA, this);
+    lib_.set(el_, EL_PROMPT, &EditLineEditor::PromptOf);
+    lib_.set(el_, EL_EDITOR, "emacs");
+    lib_.set(el_, EL_SIGNAL, 0);  // see kEndingSignals
   }
   ~EditLineEditor() override {
-    ::el_end(el_);
-    for (History* h : histories_) ::history_end(h);
+    lib_.end(el_);
+    for (History* h : histories_) lib_.historyEnd(h);
   }
 
   bool Read(const std::string& prompt, Kind kind, std::string* line) override {
     line->clear();
     prompt_ = prompt;
     History* history = histories_[kind == Kind::kCommand ? 0 : 1];
-    ::el_set(el_, EL_HIST, ::history, history);
+    lib_.set(el_, EL_HIST, lib_.history, history);
     int count = 0;
-    ::el_resize(el_);
+    lib_.resize(el_);
     const char* got = nullptr;
     {
       EndingSignalsGuard guard(::fileno(in_));
-      got = ::el_gets(el_, &count);
+      got = lib_.gets(el_, &count);
     }
     if (got == nullptr || count <= 0) {
       // The end of the input leaves the cursor behind the prompt: the line
@@ -98,7 +136,7 @@ class EditLineEditor : public LineEditor {
     while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
     if (kind != Kind::kKey && line->find_first_not_of(" \t") != std::string::npos) {
       HistEvent ev;
-      ::history(history, &ev, H_ENTER, line->c_str());
+      lib_.history(history, &ev, H_ENTER, line->c_str());
     }
     return true;
   }
@@ -106,10 +144,11 @@ class EditLineEditor : public LineEditor {
  private:
   static char* PromptOf(EditLine* el) {
     void* self = nullptr;
-    ::el_get(el, EL_CLIENTDATA, &self);
+    LoadEditLibrary()->get(el, EL_CLIENTDATA, &self);
     return static_cast<EditLineEditor*>(self)->prompt_.data();
   }
 
+  const EditLibrary& lib_;
   EditLine* el_;
   std::FILE* in_;
   std::FILE* out_;
@@ -124,9 +163,11 @@ std::unique_ptr<LineEditor> MakeLineEditor(std::FILE* in, std::FILE* out) {
   // The terminal's character set, so that names beyond ASCII are edited and
   // shown as characters rather than bytes.
   std::setlocale(LC_CTYPE, "");
-  EditLine* el = ::el_init(ApplicationProgramName().c_str(), in, out, out);
+  const EditLibrary* lib = LoadEditLibrary();
+  if (lib == nullptr) return nullptr;
+  EditLine* el = lib->init(ApplicationProgramName().c_str(), in, out, out);
   if (el == nullptr) return nullptr;
-  return std::make_unique<EditLineEditor>(el, in, out);
+  return std::make_unique<EditLineEditor>(*lib, el, in, out);
 }
 
 }  // namespace platform::console
