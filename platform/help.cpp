@@ -30,8 +30,16 @@ std::string FindHelpFile(const char* name) {
 }  // namespace platform
 
 BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD) {
+  // The file shown last: a HELP_QUIT closes it, and is sent at every exit,
+  // where a search of the places would only cost time.
+  static std::string shown;
   platform::Host* host = platform::CurrentHost();
   if (host == nullptr) return FALSE;
-  host->ShowHelp(platform::FindHelpFile(helpFile), command);
+  if (command == HELP_QUIT) {
+    host->ShowHelp(shown.empty() ? std::string(helpFile ? helpFile : "") : shown, command);
+    return TRUE;
+  }
+  shown = platform::FindHelpFile(helpFile);
+  host->ShowHelp(shown, command);
   return TRUE;
 }

@@ -21,5 +21,7 @@ std::string FindHelpFile(const char* name);
 }  // namespace platform
 
 // Shows the help file at its index (HELP_INDEX) or tells the help viewer that
-// `hwnd` needs no more help (HELP_QUIT); the file is looked for by FindHelpFile.
+// `hwnd` needs no more help (HELP_QUIT); the file is looked for by FindHelpFile
+// for HELP_INDEX, and HELP_QUIT names the file shown last (the name as given
+// when none was).
 BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data);
