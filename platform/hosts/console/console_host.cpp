@@ -12,8 +12,6 @@
 #include "platform/hosts/console/console_host.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -119,17 +117,19 @@ class ConsoleHost : public Host {
   void ShowHelp(const std::string& path, UINT command) override {
     if (command != HELP_INDEX) return;
     ClearStatus();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
       std::fprintf(err_, "Help: %s (not found)\n", Escaped(path).c_str());
       return;
     }
     std::fprintf(err_, "Help: %s\n", Escaped(path).c_str());
     if (interactive_) {  // a person reads it here; a script has the path
-      std::ostringstream text;
-      text << file.rdbuf();
-      std::fputs(Escaped(console::PlainText(text.str()), true).c_str(), err_);
+      std::string text;
+      char chunk[8192];
+      for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+      std::fputs(Escaped(console::PlainText(text), true).c_str(), err_);
     }
+    std::fclose(file);
   }
 
   void PollEvents(bool wait) override {
