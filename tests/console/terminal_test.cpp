@@ -187,6 +187,20 @@ TEST_F(TerminalTest, PromptHasHistoryAndTogglesTellTheirState) {
   EXPECT_EQ(out, "");
 }
 
+// At a terminal the help file is shown as text, its markup taken away.
+TEST_F(TerminalTest, HelpIsShownAsPlainText) {
+  Session(80, "",
+          "wait > \n"
+          "send ondrix help\\r\n"
+          "wait Contents\n"
+          "wait > \n"
+          "send quit\\r\n");
+  EXPECT_EQ(exitCode, 0) << transcript;
+  EXPECT_TRUE(Contains(transcript, "Help: ")) << transcript;
+  EXPECT_TRUE(Contains(transcript, "Ondrix turns any file into a MIME attachment")) << transcript;
+  EXPECT_FALSE(Contains(transcript, "<h1>")) << transcript;
+}
+
 // A dialog's line prompt is edited too: a path typed at the Open prompt comes
 // back with the Up arrow at the next one.
 TEST_F(TerminalTest, DialogPromptsKeepAHistoryOfTheirOwn) {
