@@ -1,6 +1,7 @@
 // Blocks of Base64 characters to bytes with byte shuffles: each character's
 // class from its two nibbles, its value by adding its class's offset, and
-// the 6-bit values packed by two multiply-adds and a shuffle.
+// the 6-bit values packed by two multiply-adds and a shuffle; the line ends
+// between whole groups crossed inside the loop.
 #include "decoder/base64_blocks.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -26,73 +27,122 @@ namespace {
 // The three bytes of each 32-bit lane's 24 bits, highest first.
 #define ONDRIX_PACK 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1
 
-[[gnu::target("avx2")]] std::size_t DecodeAvx2(const unsigned char* in, std::size_t blocks, unsigned char* out) {
+// The line end a run crosses in a block: `outside` has a bit for each byte
+// of `block` outside the alphabet, the lowest at `k`, a multiple of 4 (whole
+// groups before it) and so at least 4 bytes before the block's end. Gives
+// the line end's length when it is LF or CR LF, the block's only bytes
+// outside the alphabet, and the next line begins with a character other
+// than 'F' (a line that may be an mbox separator is the exact step's; one
+// beginning with '-' or empty has a byte outside the alphabet there); else 0.
+inline unsigned CrossedLineEnd(const unsigned char* block, unsigned outside, unsigned k) {
+  const unsigned rest = outside >> k;
+  unsigned n = 0;
+  if (rest == 1 && block[k] == '\n') n = 1;
+  else if (rest == 3 && block[k] == '\r' && block[k + 1] == '\n') n = 2;
+  return n != 0 && block[k + n] != 'F' ? n : 0;
+}
+
+// One block's step, from the bits of its bytes outside the alphabet: a clean
+// block takes all its characters; one with a crossed line end takes the
+// groups before it and moves the input behind it; any other ends the run,
+// having taken the whole groups before its first byte outside.
+struct BlockStep {
+  unsigned units, advance;
+  bool last;
+};
+inline BlockStep StepOver(const unsigned char* block, unsigned outside, unsigned width) {
+  if (outside == 0) return {width, width, false};
+  const unsigned k = static_cast<unsigned>(__builtin_ctz(outside));
+  const unsigned groups = k & ~3u;
+  const unsigned n = groups == k ? CrossedLineEnd(block, outside, k) : 0;
+  return {groups, groups + n, n == 0};
+}
+
+template <bool kTopBitOutside>
+[[gnu::target("avx2")]] BlockRun DecodeAvx2(const unsigned char* in, std::size_t length, std::size_t units,
+                                            unsigned char* out, std::size_t room) {
   const __m256i high = _mm256_setr_epi8(ONDRIX_HIGH_CLASSES, ONDRIX_HIGH_CLASSES);
   const __m256i low = _mm256_setr_epi8(ONDRIX_LOW_OUTSIDE, ONDRIX_LOW_OUTSIDE);
   const __m256i offsets = _mm256_setr_epi8(ONDRIX_OFFSETS, ONDRIX_OFFSETS);
   const __m256i pack = _mm256_setr_epi8(ONDRIX_PACK, ONDRIX_PACK);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
   const __m256i seven = _mm256_set1_epi8(0x7F), nibble = _mm256_set1_epi8(0x0F), slash = _mm256_set1_epi8('/');
-  std::size_t b = 0;
-  for (; b < blocks; ++b) {
-    __m256i v = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * b)), seven);
-    __m256i hi = _mm256_and_si256(_mm256_srli_epi32(v, 4), nibble);
-    __m256i outside =
+  std::size_t i = 0, u = 0, o = 0;
+  // Each store writes 32 bytes, 8 beyond a whole block's own, which the
+  // next store covers.
+  while (length - i >= 32 && units - u >= 32 && room - o >= 32) {
+    const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const __m256i v = _mm256_and_si256(raw, seven);
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(v, 4), nibble);
+    const __m256i classes =
         _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)), _mm256_shuffle_epi8(high, hi));
-    if (!_mm256_testz_si256(outside, outside)) break;
-    __m256i values =
+    auto outside = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256())));
+    if constexpr (kTopBitOutside) outside |= static_cast<unsigned>(_mm256_movemask_epi8(raw));
+    // Each group of four gives its three bytes from its own 32-bit lane, so
+    // the bytes outside the alphabet spoil only their own groups' bytes.
+    const __m256i values =
         _mm256_add_epi8(v, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(hi, _mm256_cmpeq_epi8(v, slash))));
-    __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-    __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-    __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, pack), lanes);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 24 * b), bytes);
+    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+    const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, pack), lanes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), bytes);
+    const BlockStep step = StepOver(in + i, outside, 32);
+    i += step.advance;
+    u += step.units;
+    o += step.units / 4 * 3;
+    if (step.last) break;
   }
-  return b;
+  return {i, u};
 }
 
-[[gnu::target("ssse3")]] std::size_t DecodeSsse3(const unsigned char* in, std::size_t blocks, unsigned char* out) {
+template <bool kTopBitOutside>
+[[gnu::target("ssse3")]] BlockRun DecodeSsse3(const unsigned char* in, std::size_t length, std::size_t units,
+                                              unsigned char* out, std::size_t room) {
   const __m128i high = _mm_setr_epi8(ONDRIX_HIGH_CLASSES);
   const __m128i low = _mm_setr_epi8(ONDRIX_LOW_OUTSIDE);
   const __m128i offsets = _mm_setr_epi8(ONDRIX_OFFSETS);
   const __m128i pack = _mm_setr_epi8(ONDRIX_PACK);
   const __m128i seven = _mm_set1_epi8(0x7F), nibble = _mm_set1_epi8(0x0F), slash = _mm_set1_epi8('/');
-  std::size_t b = 0;
-  for (; b < blocks; ++b) {
-    __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * b)), seven);
-    __m128i hi = _mm_and_si128(_mm_srli_epi32(v, 4), nibble);
-    __m128i outside = _mm_and_si128(_mm_shuffle_epi8(low, _mm_and_si128(v, nibble)), _mm_shuffle_epi8(high, hi));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) != 0xFFFF) break;
-    __m128i values = _mm_add_epi8(v, _mm_shuffle_epi8(offsets, _mm_add_epi8(hi, _mm_cmpeq_epi8(v, slash))));
-    __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
-    __m128i words = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * b), _mm_shuffle_epi8(words, pack));
+  std::size_t i = 0, u = 0, o = 0;
+  // Each store writes 16 bytes, 4 beyond a whole block's own.
+  while (length - i >= 16 && units - u >= 16 && room - o >= 16) {
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i v = _mm_and_si128(raw, seven);
+    const __m128i hi = _mm_and_si128(_mm_srli_epi32(v, 4), nibble);
+    const __m128i classes = _mm_and_si128(_mm_shuffle_epi8(low, _mm_and_si128(v, nibble)), _mm_shuffle_epi8(high, hi));
+    auto outside = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(classes, _mm_setzero_si128()))) & 0xFFFFu;
+    if constexpr (kTopBitOutside) outside |= static_cast<unsigned>(_mm_movemask_epi8(raw));
+    const __m128i values = _mm_add_epi8(v, _mm_shuffle_epi8(offsets, _mm_add_epi8(hi, _mm_cmpeq_epi8(v, slash))));
+    const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+    const __m128i words = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_shuffle_epi8(words, pack));
+    const BlockStep step = StepOver(in + i, outside, 16);
+    i += step.advance;
+    u += step.units;
+    o += step.units / 4 * 3;
+    if (step.last) break;
   }
-  return b;
+  return {i, u};
 }
 
 }  // namespace
 
-std::size_t DecodeAlphabetBlocks(SimdPath path, const unsigned char* in, std::size_t length, unsigned char* out,
-                                 std::size_t room) {
-  // Each store writes a whole register: 8 (AVX2) or 4 (SSSE3) bytes beyond
-  // the block's own, which the next block's store covers.
-  if (path == SimdPath::kAvx2) {
-    std::size_t blocks = room < 32 ? 0 : (room - 8) / 24;
-    if (length / 32 < blocks) blocks = length / 32;
-    return 32 * DecodeAvx2(in, blocks, out);
-  }
-  if (path == SimdPath::kSsse3) {
-    std::size_t blocks = room < 16 ? 0 : (room - 4) / 12;
-    if (length / 16 < blocks) blocks = length / 16;
-    return 16 * DecodeSsse3(in, blocks, out);
-  }
-  return 0;
+BlockRun DecodeAlphabetBlocks(SimdPath path, bool topBitOutside, const unsigned char* in, std::size_t length,
+                              std::size_t units, unsigned char* out, std::size_t room) {
+  if (path == SimdPath::kAvx2)
+    return topBitOutside ? DecodeAvx2<true>(in, length, units, out, room)
+                         : DecodeAvx2<false>(in, length, units, out, room);
+  if (path == SimdPath::kSsse3)
+    return topBitOutside ? DecodeSsse3<true>(in, length, units, out, room)
+                         : DecodeSsse3<false>(in, length, units, out, room);
+  return {0, 0};
 }
 
 #else
 
-std::size_t DecodeAlphabetBlocks(SimdPath, const unsigned char*, std::size_t, unsigned char*, std::size_t) {
-  return 0;
+BlockRun DecodeAlphabetBlocks(SimdPath, bool, const unsigned char*, std::size_t, std::size_t, unsigned char*,
+                              std::size_t) {
+  return {0, 0};
 }
 
 #endif
