@@ -30,67 +30,106 @@ namespace {
 // The line end a run crosses in a block: `outside` has a bit for each byte
 // of `block` outside the alphabet, the lowest at `k`, a multiple of 4 (whole
 // groups before it) and so at least 4 bytes before the block's end. Gives
-// the line end's length when it is LF or CR LF, the block's only bytes
-// outside the alphabet, and the next line begins with a character other
-// than 'F' (a line that may be an mbox separator is the exact step's; one
-// beginning with '-' or empty has a byte outside the alphabet there); else 0.
-inline unsigned CrossedLineEnd(const unsigned char* block, unsigned outside, unsigned k) {
+// the line end's length when it is LF or CR LF and the block's only bytes
+// outside the alphabet, so that the next line begins with a character (not
+// '-', not a line end); else 0. A line end behind a character of the run
+// ends a line that holds one, so the next cannot be an mbox separator; one
+// that is the run's first byte (`first`) may end an empty line, and a next
+// line that begins with 'F' is then the exact step's.
+inline unsigned CrossedLineEnd(const unsigned char* block, unsigned outside, unsigned k, bool first) {
   const unsigned rest = outside >> k;
   unsigned n = 0;
   if (rest == 1 && block[k] == '\n') n = 1;
   else if (rest == 3 && block[k] == '\r' && block[k + 1] == '\n') n = 2;
-  return n != 0 && block[k + n] != 'F' ? n : 0;
+  return first && block[k + n] == 'F' ? 0 : n;
 }
 
 // One block's step, from the bits of its bytes outside the alphabet: a clean
 // block takes all its characters; one with a crossed line end takes the
 // groups before it and moves the input behind it; any other ends the run,
-// having taken the whole groups before its first byte outside.
+// having taken the whole groups before its first byte outside. `first`: the
+// block is the run's first.
 struct BlockStep {
   unsigned units, advance;
   bool last;
 };
-inline BlockStep StepOver(const unsigned char* block, unsigned outside, unsigned width) {
+inline BlockStep StepOver(const unsigned char* block, unsigned outside, unsigned width, bool first) {
   if (outside == 0) return {width, width, false};
   const unsigned k = static_cast<unsigned>(__builtin_ctz(outside));
   const unsigned groups = k & ~3u;
-  const unsigned n = groups == k ? CrossedLineEnd(block, outside, k) : 0;
+  const unsigned n = groups == k ? CrossedLineEnd(block, outside, k, first && k == 0) : 0;
   return {groups, groups + n, n == 0};
 }
 
+// Whether the block at the end of a line of the run's last shape ends it as
+// that line did: its bytes outside the alphabet are one line end of `end`
+// bytes at `at`, crossed.
+inline bool EndsLineAt(const unsigned char* block, unsigned outside, unsigned at, unsigned end) {
+  return (outside & ((1u << at) - 1)) == 0 && CrossedLineEnd(block, outside, at, false) == end;
+}
+
+// One block of 32 bytes decoded, its 24 bytes stored at `out` with 8 spare
+// ones behind them; gives the bits of its bytes outside the alphabet. Each
+// group of four gives its three bytes from its own 32-bit lane, so a byte
+// outside the alphabet spoils only its own group's bytes.
 template <bool kTopBitOutside>
-[[gnu::target("avx2")]] BlockRun DecodeAvx2(const unsigned char* in, std::size_t length, std::size_t units,
-                                            unsigned char* out, std::size_t room) {
+[[gnu::target("avx2"), gnu::always_inline]] inline unsigned Avx2Block(const unsigned char* in, unsigned char* out) {
   const __m256i high = _mm256_setr_epi8(ONDRIX_HIGH_CLASSES, ONDRIX_HIGH_CLASSES);
   const __m256i low = _mm256_setr_epi8(ONDRIX_LOW_OUTSIDE, ONDRIX_LOW_OUTSIDE);
   const __m256i offsets = _mm256_setr_epi8(ONDRIX_OFFSETS, ONDRIX_OFFSETS);
   const __m256i pack = _mm256_setr_epi8(ONDRIX_PACK, ONDRIX_PACK);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
   const __m256i seven = _mm256_set1_epi8(0x7F), nibble = _mm256_set1_epi8(0x0F), slash = _mm256_set1_epi8('/');
+  const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  const __m256i v = _mm256_and_si256(raw, seven);
+  const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(v, 4), nibble);
+  const __m256i classes =
+      _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)), _mm256_shuffle_epi8(high, hi));
+  auto outside = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256())));
+  if constexpr (kTopBitOutside) outside |= static_cast<unsigned>(_mm256_movemask_epi8(raw));
+  const __m256i values =
+      _mm256_add_epi8(v, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(hi, _mm256_cmpeq_epi8(v, slash))));
+  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+  const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, pack), lanes));
+  return outside;
+}
+
+template <bool kTopBitOutside>
+[[gnu::target("avx2")]] BlockRun DecodeAvx2(const unsigned char* in, std::size_t length, std::size_t units,
+                                            unsigned char* out, std::size_t room) {
   std::size_t i = 0, u = 0, o = 0;
+  bool atLine = false;    // a line end crossed: the read position began a line
+  std::size_t lineU = 0;  // the characters taken there
   // Each store writes 32 bytes, 8 beyond a whole block's own, which the
   // next store covers.
   while (length - i >= 32 && units - u >= 32 && room - o >= 32) {
-    const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-    const __m256i v = _mm256_and_si256(raw, seven);
-    const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(v, 4), nibble);
-    const __m256i classes =
-        _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)), _mm256_shuffle_epi8(high, hi));
-    auto outside = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256())));
-    if constexpr (kTopBitOutside) outside |= static_cast<unsigned>(_mm256_movemask_epi8(raw));
-    // Each group of four gives its three bytes from its own 32-bit lane, so
-    // the bytes outside the alphabet spoil only their own groups' bytes.
-    const __m256i values =
-        _mm256_add_epi8(v, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(hi, _mm256_cmpeq_epi8(v, slash))));
-    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-    const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, pack), lanes);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), bytes);
-    const BlockStep step = StepOver(in + i, outside, 32);
+    const BlockStep step = StepOver(in + i, Avx2Block<kTopBitOutside>(in + i, out + o), 32, i == 0);
     i += step.advance;
     u += step.units;
     o += step.units / 4 * 3;
     if (step.last) break;
+    if (step.units == step.advance) continue;
+    // Behind a whole line: the lines after it, while they have its shape,
+    // a block at a time with the input moved by the line's length, so that
+    // where a block is loaded waits on no block before it (the exact rule
+    // again at the first line of another shape, which starts again here).
+    if (atLine) {
+      const std::size_t chars = u - lineU, end = step.advance - step.units, whole = chars / 32 * 32;
+      const auto at = static_cast<unsigned>(chars % 32);
+      while (length - i >= whole + 32 && units - u >= whole + 32 && room - o >= whole / 4 * 3 + 32) {
+        unsigned spoilt = 0;
+        for (std::size_t b = 0; b < whole; b += 32) spoilt |= Avx2Block<kTopBitOutside>(in + i + b, out + o + b / 4 * 3);
+        const unsigned last = Avx2Block<kTopBitOutside>(in + i + whole, out + o + whole / 4 * 3);
+        if (spoilt != 0 || !EndsLineAt(in + i + whole, last, at, static_cast<unsigned>(end))) break;
+        i += chars + end;
+        u += chars;
+        o += chars / 4 * 3;
+      }
+    }
+    atLine = true;
+    lineU = u;
   }
   return {i, u};
 }
@@ -116,7 +155,7 @@ template <bool kTopBitOutside>
     const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
     const __m128i words = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_shuffle_epi8(words, pack));
-    const BlockStep step = StepOver(in + i, outside, 16);
+    const BlockStep step = StepOver(in + i, outside, 16, i == 0);
     i += step.advance;
     u += step.units;
     o += step.units / 4 * 3;
