@@ -32,32 +32,30 @@ namespace {
 // groups before it) and so at least 4 bytes before the block's end. Gives
 // the line end's length when it is LF or CR LF and the block's only bytes
 // outside the alphabet, so that the next line begins with a character (not
-// '-', not a line end); else 0. A line end behind a character of the run
-// ends a line that holds one, so the next cannot be an mbox separator; one
-// that is the run's first byte (`first`) may end an empty line, and a next
-// line that begins with 'F' is then the exact step's.
-inline unsigned CrossedLineEnd(const unsigned char* block, unsigned outside, unsigned k, bool first) {
+// '-', not a line end); else 0. No mbox separator is crossed: a line end
+// behind a character of the run ends a line that holds one, and behind a
+// line end that is the run's first byte a separator's blank lies inside the
+// same block.
+inline unsigned CrossedLineEnd(const unsigned char* block, unsigned outside, unsigned k) {
   const unsigned rest = outside >> k;
-  unsigned n = 0;
-  if (rest == 1 && block[k] == '\n') n = 1;
-  else if (rest == 3 && block[k] == '\r' && block[k + 1] == '\n') n = 2;
-  return first && block[k + n] == 'F' ? 0 : n;
+  if (rest == 1 && block[k] == '\n') return 1;
+  if (rest == 3 && block[k] == '\r' && block[k + 1] == '\n') return 2;
+  return 0;
 }
 
 // One block's step, from the bits of its bytes outside the alphabet: a clean
 // block takes all its characters; one with a crossed line end takes the
 // groups before it and moves the input behind it; any other ends the run,
-// having taken the whole groups before its first byte outside. `first`: the
-// block is the run's first.
+// having taken the whole groups before its first byte outside.
 struct BlockStep {
   unsigned units, advance;
   bool last;
 };
-inline BlockStep StepOver(const unsigned char* block, unsigned outside, unsigned width, bool first) {
+inline BlockStep StepOver(const unsigned char* block, unsigned outside, unsigned width) {
   if (outside == 0) return {width, width, false};
   const unsigned k = static_cast<unsigned>(__builtin_ctz(outside));
   const unsigned groups = k & ~3u;
-  const unsigned n = groups == k ? CrossedLineEnd(block, outside, k, first && k == 0) : 0;
+  const unsigned n = groups == k ? CrossedLineEnd(block, outside, k) : 0;
   return {groups, groups + n, n == 0};
 }
 
@@ -65,7 +63,7 @@ inline BlockStep StepOver(const unsigned char* block, unsigned outside, unsigned
 // that line did: its bytes outside the alphabet are one line end of `end`
 // bytes at `at`, crossed.
 inline bool EndsLineAt(const unsigned char* block, unsigned outside, unsigned at, unsigned end) {
-  return (outside & ((1u << at) - 1)) == 0 && CrossedLineEnd(block, outside, at, false) == end;
+  return (outside & ((1u << at) - 1)) == 0 && CrossedLineEnd(block, outside, at) == end;
 }
 
 // One block of 32 bytes decoded, its 24 bytes stored at `out` with 8 spare
@@ -105,7 +103,7 @@ template <bool kTopBitOutside>
   // Each store writes 32 bytes, 8 beyond a whole block's own, which the
   // next store covers.
   while (length - i >= 32 && units - u >= 32 && room - o >= 32) {
-    const BlockStep step = StepOver(in + i, Avx2Block<kTopBitOutside>(in + i, out + o), 32, i == 0);
+    const BlockStep step = StepOver(in + i, Avx2Block<kTopBitOutside>(in + i, out + o), 32);
     i += step.advance;
     u += step.units;
     o += step.units / 4 * 3;
@@ -155,7 +153,7 @@ template <bool kTopBitOutside>
     const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
     const __m128i words = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_shuffle_epi8(words, pack));
-    const BlockStep step = StepOver(in + i, outside, 16, i == 0);
+    const BlockStep step = StepOver(in + i, outside, 16);
     i += step.advance;
     u += step.units;
     o += step.units / 4 * 3;
