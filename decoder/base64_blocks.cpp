@@ -9,12 +9,14 @@
 
 namespace {
 
-// The classes by high nibble (of the low seven bits): bit 0 the controls
+// The classes by high nibble (of the low seven bits, or of the whole byte
+// where a top-bit byte is outside the alphabet): bit 0 the controls
 // 0x00-0x1F, bit 1 the row 0x2_ of the space and punctuation ("+" and "/"
 // only), bit 2 digits 0x3_, bit 3 the rows 0x4_ and 0x6_ ("@" and "`" are
 // not letters), bit 4 the rows 0x5_ and 0x7_ (letters up to 'Z' and 'z').
 // A character is outside the alphabet when its low nibble's entry holds its
-// class's bit.
+// class's bit. The rows 0x8_-0xF_ are in the controls' class, so a byte read
+// whole, top bit and all, is outside whenever the top bit is set.
 #define ONDRIX_HIGH_CLASSES 1, 1, 2, 4, 8, 16, 8, 16, 1, 1, 1, 1, 1, 1, 1, 1
 // Low nibble 0: not in 0x2_, not '@' or '`'; 1-9: not in 0x2_; 0xA: ':' and
 // '*' are not; 0xB: '+' is, ';' '[' '{' are not; 0xC-0xE: none of their
@@ -79,12 +81,12 @@ template <bool kTopBitOutside>
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
   const __m256i seven = _mm256_set1_epi8(0x7F), nibble = _mm256_set1_epi8(0x0F), slash = _mm256_set1_epi8('/');
   const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-  const __m256i v = _mm256_and_si256(raw, seven);
+  const __m256i v = kTopBitOutside ? raw : _mm256_and_si256(raw, seven);
   const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(v, 4), nibble);
   const __m256i classes =
       _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)), _mm256_shuffle_epi8(high, hi));
-  auto outside = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256())));
-  if constexpr (kTopBitOutside) outside |= static_cast<unsigned>(_mm256_movemask_epi8(raw));
+  const auto outside =
+      ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256())));
   const __m256i values =
       _mm256_add_epi8(v, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(hi, _mm256_cmpeq_epi8(v, slash))));
   const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
@@ -144,11 +146,11 @@ template <bool kTopBitOutside>
   // Each store writes 16 bytes, 4 beyond a whole block's own.
   while (length - i >= 16 && units - u >= 16 && room - o >= 16) {
     const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    const __m128i v = _mm_and_si128(raw, seven);
+    const __m128i v = kTopBitOutside ? raw : _mm_and_si128(raw, seven);
     const __m128i hi = _mm_and_si128(_mm_srli_epi32(v, 4), nibble);
     const __m128i classes = _mm_and_si128(_mm_shuffle_epi8(low, _mm_and_si128(v, nibble)), _mm_shuffle_epi8(high, hi));
-    auto outside = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(classes, _mm_setzero_si128()))) & 0xFFFFu;
-    if constexpr (kTopBitOutside) outside |= static_cast<unsigned>(_mm_movemask_epi8(raw));
+    const auto outside =
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(classes, _mm_setzero_si128()))) & 0xFFFFu;
     const __m128i values = _mm_add_epi8(v, _mm_shuffle_epi8(offsets, _mm_add_epi8(hi, _mm_cmpeq_epi8(v, slash))));
     const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
     const __m128i words = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
