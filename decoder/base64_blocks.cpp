@@ -61,13 +61,6 @@ inline BlockStep StepOver(const unsigned char* block, unsigned outside, unsigned
   return {groups, groups + n, n == 0};
 }
 
-// Whether the block at the end of a line of the run's last shape ends it as
-// that line did: its bytes outside the alphabet are one line end of `end`
-// bytes at `at`, crossed.
-inline bool EndsLineAt(const unsigned char* block, unsigned outside, unsigned at, unsigned end) {
-  return (outside & ((1u << at) - 1)) == 0 && CrossedLineEnd(block, outside, at) == end;
-}
-
 // One block of 32 bytes decoded, its 24 bytes stored at `out` with 8 spare
 // ones behind them; gives the bits of its bytes outside the alphabet. Each
 // group of four gives its three bytes from its own 32-bit lane, so a byte
@@ -96,42 +89,66 @@ template <bool kTopBitOutside>
   return outside;
 }
 
+// A run's position: bytes of input read, characters taken, bytes of output.
+struct RunAt {
+  std::size_t in, units, out;
+};
+
+// Lines of one shape, `chars` characters (a multiple of 4) and an `end`-byte
+// line end each, from a line's start: each line's `whole` bytes of whole
+// blocks must be alphabet characters alone, and the block behind them its
+// line end alone, at `chars` % 32. Where each block is loaded follows from
+// the shape alone, so no load waits on the line end found in the block
+// before it. `kWhole` is `whole` when known at compile time (two blocks: the
+// lines of 72 and 76), else 0 for `whole` as given. Stops at the first line
+// of another shape, which the caller takes, and at the bounds of the run.
+template <bool kTopBitOutside, std::size_t kWhole>
+[[gnu::target("avx2")]] void Avx2Lines(const unsigned char* in, std::size_t length, std::size_t units, unsigned char* out,
+                                       std::size_t room, RunAt& at, std::size_t chars, std::size_t end) {
+  const std::size_t whole = kWhole != 0 ? kWhole : chars / 32 * 32;
+  const auto endAt = static_cast<unsigned>(chars % 32);
+  const unsigned expect = (end == 1 ? 1u : 3u) << endAt;
+  // The line end's bytes as a little-endian pair, the LF alone masked.
+  const unsigned endBytes = end == 1 ? '\n' : '\r' | '\n' << 8, endMask = end == 1 ? 0xFFu : 0xFFFFu;
+  std::size_t i = at.in, u = at.units, o = at.out;
+  while (length - i >= whole + 32 && units - u >= whole + 32 && room - o >= whole / 4 * 3 + 32) {
+    unsigned spoilt = 0;
+    for (std::size_t b = 0; b < whole; b += 32) spoilt |= Avx2Block<kTopBitOutside>(in + i + b, out + o + b / 4 * 3);
+    const unsigned last = Avx2Block<kTopBitOutside>(in + i + whole, out + o + whole / 4 * 3);
+    const unsigned pair = in[i + whole + endAt] | in[i + whole + endAt + 1] << 8;
+    if ((spoilt | (last ^ expect) | ((pair & endMask) ^ endBytes)) != 0) break;
+    i += chars + end;
+    u += chars;
+    o += chars / 4 * 3;
+  }
+  at = {i, u, o};
+}
+
 template <bool kTopBitOutside>
 [[gnu::target("avx2")]] BlockRun DecodeAvx2(const unsigned char* in, std::size_t length, std::size_t units,
                                             unsigned char* out, std::size_t room) {
-  std::size_t i = 0, u = 0, o = 0;
+  RunAt at{0, 0, 0};
   bool atLine = false;    // a line end crossed: the read position began a line
   std::size_t lineU = 0;  // the characters taken there
   // Each store writes 32 bytes, 8 beyond a whole block's own, which the
   // next store covers.
-  while (length - i >= 32 && units - u >= 32 && room - o >= 32) {
-    const BlockStep step = StepOver(in + i, Avx2Block<kTopBitOutside>(in + i, out + o), 32);
-    i += step.advance;
-    u += step.units;
-    o += step.units / 4 * 3;
+  while (length - at.in >= 32 && units - at.units >= 32 && room - at.out >= 32) {
+    const BlockStep step = StepOver(in + at.in, Avx2Block<kTopBitOutside>(in + at.in, out + at.out), 32);
+    at.in += step.advance;
+    at.units += step.units;
+    at.out += step.units / 4 * 3;
     if (step.last) break;
     if (step.units == step.advance) continue;
-    // Behind a whole line: the lines after it, while they have its shape,
-    // a block at a time with the input moved by the line's length, so that
-    // where a block is loaded waits on no block before it (the exact rule
-    // again at the first line of another shape, which starts again here).
+    // Behind a whole line, the lines after it that have its shape.
     if (atLine) {
-      const std::size_t chars = u - lineU, end = step.advance - step.units, whole = chars / 32 * 32;
-      const auto at = static_cast<unsigned>(chars % 32);
-      while (length - i >= whole + 32 && units - u >= whole + 32 && room - o >= whole / 4 * 3 + 32) {
-        unsigned spoilt = 0;
-        for (std::size_t b = 0; b < whole; b += 32) spoilt |= Avx2Block<kTopBitOutside>(in + i + b, out + o + b / 4 * 3);
-        const unsigned last = Avx2Block<kTopBitOutside>(in + i + whole, out + o + whole / 4 * 3);
-        if (spoilt != 0 || !EndsLineAt(in + i + whole, last, at, static_cast<unsigned>(end))) break;
-        i += chars + end;
-        u += chars;
-        o += chars / 4 * 3;
-      }
+      const std::size_t chars = at.units - lineU, end = step.advance - step.units;
+      if (chars / 32 == 2) Avx2Lines<kTopBitOutside, 64>(in, length, units, out, room, at, chars, end);
+      else Avx2Lines<kTopBitOutside, 0>(in, length, units, out, room, at, chars, end);
     }
     atLine = true;
-    lineU = u;
+    lineU = at.units;
   }
-  return {i, u};
+  return {at.in, at.units};
 }
 
 template <bool kTopBitOutside>

@@ -201,6 +201,8 @@ enum class LineKind {
   kStartsWithF,     // 'F' for its first character
   kFromLine,        // "From x": a separator in an mbox only after an empty line
   kEmptyThenFrom,   // an empty line, then "From x"
+  kLfLfThenFrom,    // "From x" behind the line before it ended by LF LF (an empty line), its own length
+  kCrCrThenFrom,    // "From x" behind the line before it ended by CR CR
   kStartsWithDash,  // '-' for its first character (a delimiter's start in a MIME part)
   kEmptyBefore,     // an empty line before it
   kCompletingPad,   // "==" for its last two characters
@@ -212,7 +214,8 @@ enum class LineKind {
   kTwoLineEnds,     // its line end twice (an empty line behind it)
 };
 constexpr LineKind kLineKinds[] = {
-    LineKind::kStartsWithF,   LineKind::kFromLine,    LineKind::kEmptyThenFrom, LineKind::kStartsWithDash,
+    LineKind::kStartsWithF,   LineKind::kFromLine,    LineKind::kEmptyThenFrom, LineKind::kLfLfThenFrom,
+    LineKind::kCrCrThenFrom,  LineKind::kStartsWithDash,
     LineKind::kEmptyBefore,   LineKind::kCompletingPad, LineKind::kPadInside,  LineKind::kTopBitEnd,
     LineKind::kTopBitStart,   LineKind::kDroppedAtEnd, LineKind::kLoneCr,       LineKind::kTwoLineEnds,
 };
@@ -231,6 +234,11 @@ std::string Lines(std::size_t first, std::size_t length, const std::string& end,
         case LineKind::kStartsWithF: line[0] = 'F'; break;
         case LineKind::kFromLine: line = "From x"; break;
         case LineKind::kEmptyThenFrom: line = end + "From x"; break;
+        case LineKind::kLfLfThenFrom:
+        case LineKind::kCrCrThenFrom:
+          text.replace(text.size() - end.size(), end.size(), kind == LineKind::kLfLfThenFrom ? "\n\n" : "\r\r");
+          line = "From x";
+          break;
         case LineKind::kStartsWithDash: line[0] = '-'; break;
         case LineKind::kEmptyBefore: line = end + line; break;
         case LineKind::kCompletingPad: line.replace(line.size() - std::min<std::size_t>(2, line.size()), 2, "=="); break;
@@ -258,7 +266,8 @@ const std::string kLineEnds[] = {"\n", "\r\n", "\r"};
 // them) and a few longer, behind a first line of every length up to 35, in
 // one call with room and units to spare; and with each kind of line second
 // (the first line end the vector loop crosses is behind it) and fourth (in
-// a run of lines of one shape).
+// a run of lines of one shape), behind first lines of whole groups (which
+// keep the groups in step with the lines) and one that is not.
 TEST_P(DecodeKernelTest, CrossesLineEndsAsThePlainRuleReadsThem) {
   std::vector<std::size_t> lengths;
   for (std::size_t length = 1; length <= 80; ++length) lengths.push_back(length);
@@ -269,7 +278,7 @@ TEST_P(DecodeKernelTest, CrossesLineEndsAsThePlainRuleReadsThem) {
       for (std::size_t first = 0; first <= 35; ++first)
         texts.push_back(Lines(first, length, end, LineCount(length), LineKind::kPlain, 0, static_cast<unsigned>(first)));
       for (LineKind kind : kLineKinds)
-        for (std::size_t first : {0u, 5u, 14u, 31u})
+        for (std::size_t first : {4u, 5u, 16u, 28u})
           for (std::size_t at : {1u, 3u})
             texts.push_back(Lines(first, length, end, LineCount(length), kind, at, static_cast<unsigned>(length)));
       for (std::size_t t = 0; t < texts.size(); ++t) {
