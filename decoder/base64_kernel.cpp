@@ -1,8 +1,9 @@
 // Base64 text to bytes: a fast loop over whole groups of four alphabet
-// characters (its long runs by the vector loop, decoder/base64_blocks.h,
-// where the processor has one), and an exact step of one significant
-// character for everything else (pads, line ends that may end the body, the
-// body's end, the ends of the spans and of the units allowed).
+// characters (its long runs, with the line ends between whole groups, by
+// the vector loop, decoder/base64_blocks.h, where the processor has one),
+// and an exact step of one significant character for everything else (pads,
+// line ends that may end the body, the body's end, the ends of the spans
+// and of the units allowed).
 #include "decoder/base64_kernel.h"
 
 #include "decoder/base64_blocks.h"
