@@ -99,8 +99,8 @@ struct RunAt {
 // blocks must be alphabet characters alone, and the block behind them its
 // line end alone, at `chars` % 32. Where each block is loaded follows from
 // the shape alone, so no load waits on the line end found in the block
-// before it. `kWhole` is `whole` when known at compile time (two blocks: the
-// lines of 72 and 76), else 0 for `whole` as given. Stops at the first line
+// before it. `kWhole` is `whole` when known at compile time (two blocks:
+// lines of 64 to 95 characters, 72 and 76 among them), else 0. Stops at the first line
 // of another shape, which the caller takes, and at the bounds of the run.
 template <bool kTopBitOutside, std::size_t kWhole>
 [[gnu::target("avx2")]] void Avx2Lines(const unsigned char* in, std::size_t length, std::size_t units, unsigned char* out,
@@ -108,7 +108,7 @@ template <bool kTopBitOutside, std::size_t kWhole>
   const std::size_t whole = kWhole != 0 ? kWhole : chars / 32 * 32;
   const auto endAt = static_cast<unsigned>(chars % 32);
   const unsigned expect = (end == 1 ? 1u : 3u) << endAt;
-  // The line end's bytes as a little-endian pair, the LF alone masked.
+  // The line end's bytes, the first in the low byte; a lone LF compared alone.
   const unsigned endBytes = end == 1 ? '\n' : '\r' | '\n' << 8, endMask = end == 1 ? 0xFFu : 0xFFFFu;
   std::size_t i = at.in, u = at.units, o = at.out;
   while (length - i >= whole + 32 && units - u >= whole + 32 && room - o >= whole / 4 * 3 + 32) {
