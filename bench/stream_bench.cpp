@@ -64,8 +64,9 @@ std::string RandomBytes(std::size_t n) {
   return s;
 }
 
-// The encoder's body of `bytes`: lines of 72 characters ended by CR LF.
-std::string EncodedBody(const std::string& bytes) {
+// The Base64 body of `bytes` in lines of `lineLength` characters ended by
+// `lineEnd`: the encoder's by default.
+std::string EncodedBody(const std::string& bytes, std::size_t lineLength = 72, const char* lineEnd = "\r\n") {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve(bytes.size() / 54 * 74 + 80);
@@ -78,12 +79,12 @@ std::string EncodedBody(const std::string& bytes) {
     out += kAlphabet[(n >> 12) & 63];
     out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
     out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
-    if ((column += 4) == 72) {
-      out += "\r\n";
+    if ((column += 4) == lineLength) {
+      out += lineEnd;
       column = 0;
     }
   }
-  return out + "\r\n";
+  return out + lineEnd;
 }
 
 void BM_EncodeBody(benchmark::State& state) {
@@ -107,12 +108,13 @@ void BM_EncodeBody(benchmark::State& state) {
   platform::ResetLayerForTests();
 }
 
-// The body as the encoder writes it, with CR LF line ends.
-void BM_DecodeBody(benchmark::State& state) {
+// The body as the encoder writes it, with CR LF line ends, or (`python`)
+// as Python's email package does: lines of 76 characters ended by LF.
+void DecodeBody(benchmark::State& state, bool python) {
   QuietHost host;
   StartLayer(host);
   const std::string plain = RandomBytes(static_cast<std::size_t>(state.range(0)));
-  const std::string input = EncodedBody(plain);
+  const std::string input = python ? EncodedBody(plain, 76, "\n") : EncodedBody(plain);
   appState.decodeIn = platform::MemoryStream(input, 0, false, false);
   appState.decodeOut = platform::MemoryStream("", plain.size() + 16, true, false);
   for (auto _ : state) {
@@ -133,10 +135,13 @@ void BM_DecodeBody(benchmark::State& state) {
   platform::FreeMemoryStream(appState.decodeOut);
   platform::ResetLayerForTests();
 }
+void BM_DecodeBody(benchmark::State& state) { DecodeBody(state, false); }
+void BM_DecodePythonLines(benchmark::State& state) { DecodeBody(state, true); }
 
 }  // namespace
 
 BENCHMARK(BM_EncodeBody)->RangeMultiplier(8)->Range(1 << 10, 64 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeBody)->RangeMultiplier(8)->Range(1 << 10, 64 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodePythonLines)->RangeMultiplier(8)->Range(1 << 10, 64 << 20)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,8 +1,9 @@
 // Base64 text to bytes: a fast loop over whole groups of four alphabet
-// characters (its long runs by the vector loop, decoder/base64_blocks.h,
-// where the processor has one), and an exact step of one significant
-// character for everything else (pads, line ends that may end the body, the
-// body's end, the ends of the spans and of the units allowed).
+// characters (its long runs, with the line ends between whole groups, by
+// the vector loop, decoder/base64_blocks.h, where the processor has one),
+// and an exact step of one significant character for everything else (pads,
+// line ends that may end the body, the body's end, the ends of the spans
+// and of the units allowed).
 #include "decoder/base64_kernel.h"
 
 #include "decoder/base64_blocks.h"
@@ -70,20 +71,6 @@ constexpr GroupTable BuildGroupTable(const std::array<std::int8_t, 256>& lookup)
 }
 template <bool kMime>
 constexpr GroupTable kGroupOf = BuildGroupTable(kLookup<kMime>);
-
-// The bytes before the first block of 32 that holds a byte with the top bit
-// set: the vector loop reads such a byte as the character beneath it, which
-// a MIME part drops. One OR per byte, which the compiler vectorises.
-constexpr std::size_t kCleanWindow = 4096;
-inline std::size_t SevenBitPrefix(const unsigned char* p, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    unsigned char any = 0;
-    for (std::size_t j = 0; j < 32; ++j) any |= p[i + j];
-    if (any & 0x80) break;
-  }
-  return i;
-}
 
 // Only LF and CR end lines; the other dropped bytes are dropped inside them.
 inline bool IsLineEnd(unsigned char c) { return c == '\n' || c == '\r'; }
@@ -166,13 +153,14 @@ template <bool kMime>
   // Asked only for a run long enough for the vector loop: most calls,
   // between two steps of the bar, take a few characters.
   SimdPath path = SimdPath::kScalar;
-  const unsigned char* cleanEnd = ip;  // kMime: the bytes before it have no top bit
   for (;;) {
-    // Long runs of the alphabet go to the vector loop, which starts with an
-    // empty accumulator: up to three alphabet characters one at a time
-    // bring the pending count to 0 (each adds 6 bits and a byte goes out
-    // at 8), an odd count never gets there. The accumulator then holds the
-    // last four bytes written.
+    // Long runs of the alphabet, and the line ends between whole groups,
+    // go to the vector loop, which starts with an empty accumulator: up to
+    // three alphabet characters one at a time bring the pending count to 0
+    // (each adds 6 bits and a byte goes out at 8), an odd count never gets
+    // there. The accumulator then holds the last four bytes written. Inside
+    // a MIME part a byte with the top bit set is dropped, which the vector
+    // loop leaves to the steps here.
     if (left >= 64 && iend - ip >= 64 && oend - op >= 64 &&
         (path != SimdPath::kScalar || (path = CurrentSimdPath()) != SimdPath::kScalar)) {
       while ((count & 1) == 0 && count != 0 && kTable[*ip] >= 0) {
@@ -183,19 +171,14 @@ template <bool kMime>
         *op++ = static_cast<unsigned char>(buffer >> count);
       }
       if (count == 0) {
-        std::size_t length = std::min<std::size_t>(left, static_cast<std::size_t>(iend - ip));
-        if constexpr (kMime) {
-          // Scanned a window ahead, once for the lines it holds.
-          if (ip >= cleanEnd) cleanEnd = ip + SevenBitPrefix(ip, std::min<std::size_t>(iend - ip, kCleanWindow));
-          length = std::min<std::size_t>(length, static_cast<std::size_t>(cleanEnd - ip));
-        }
-        std::size_t taken = DecodeAlphabetBlocks(path, ip, length, op, static_cast<std::size_t>(oend - op));
-        if (taken > 0) {
-          ip += taken;
-          op += taken / 4 * 3;
-          left -= static_cast<std::uint32_t>(taken);
-          buffer = std::uint32_t{op[-4]} << 24 | std::uint32_t{op[-3]} << 16 | std::uint32_t{op[-2]} << 8 | op[-1];
-        }
+        const BlockRun run = DecodeAlphabetBlocks(path, kMime, ip, static_cast<std::size_t>(iend - ip), left, op,
+                                                  static_cast<std::size_t>(oend - op));
+        ip += run.consumed;
+        left -= static_cast<std::uint32_t>(run.units);
+        const std::size_t produced = run.units / 4 * 3;
+        op += produced;
+        for (const unsigned char* p = op - std::min<std::size_t>(produced, 4); p < op; ++p)
+          buffer = buffer << 8 | *p;
       }
     }
     // Two groups at a time: six bytes, stored with one 8-byte write whose

@@ -50,17 +50,30 @@ struct ModelBody {
 // the line before it holds no byte at all or it is the body's first; either
 // is met with the read, before its unit is counted. Elsewhere a "From " line
 // is text: its letters decode and its blank ends the body.
-inline ModelBody DecodeByRule(const std::string& in, std::size_t start, BitsIn from = {}, bool mbox = false) {
+// Inside a MIME part whose boundary is known (`mime`) only the 64 characters
+// and '=' without the top bit are significant and every other byte is
+// dropped, so no character ends the body; a line that begins with '-' is
+// met by a read of its own (a unit after the body's first) before its bytes
+// are dropped, as when the caller finds the line is no delimiter.
+inline ModelBody DecodeByRule(const std::string& in, std::size_t start, BitsIn from = {}, bool mbox = false,
+                              bool mime = false) {
   ModelBody body;
   body.bits = from;
   std::size_t pos = start;
   bool lineStart = true, padClosed = false;
   bool lineEmpty = true;    // no byte of the current line is read yet
   bool emptyBefore = true;  // the line before the current one is empty, or there is none
-  constexpr int kLineEnds = -2;
-  auto next = [&]() -> int {  // the next significant byte, -1 at the end, or kLineEnds
+  constexpr int kLineEnds = -2, kDash = -3;
+  auto significant = [&](unsigned char c) {
+    return mime ? c < 0x80 && (ValueOf(c) >= 0 || c == '=') : !Dropped(c);
+  };
+  auto next = [&]() -> int {  // the next significant byte, -1 at the end, kLineEnds, or kDash
     for (;;) {
       if (lineStart && mbox && emptyBefore && in.compare(pos, 5, "From ") == 0) return kLineEnds;
+      if (lineStart && mime && pos < in.size() && in[pos] == '-') {
+        lineStart = false;
+        return kDash;
+      }
       lineStart = false;
       if (pos == in.size()) return -1;
       unsigned char c = static_cast<unsigned char>(in[pos++]);
@@ -71,7 +84,7 @@ inline ModelBody DecodeByRule(const std::string& in, std::size_t start, BitsIn f
         lineEmpty = lineStart = true;
       } else {
         lineEmpty = false;
-        if (!Dropped(c)) return c;
+        if (significant(c)) return c;
       }
     }
   };
@@ -79,6 +92,11 @@ inline ModelBody DecodeByRule(const std::string& in, std::size_t start, BitsIn f
   int phase = 0;  // significant characters of the current group
   int c = next();
   for (;;) {
+    if (c == kDash) {
+      c = next();
+      body.units.push_back(static_cast<std::int64_t>(pos));
+      continue;
+    }
     if (c == kLineEnds) body.end = ModelBody::kLine;
     body.stop = pos;
     if (c < 0) return body;
