@@ -11,10 +11,11 @@
 // place. The checks of the target's name (a directory there, a file that
 // must not be replaced, another user's entry in a sticky directory) run at
 // the open, or, for the many outputs of a job whose names are most likely
-// free, only when the link finds the name taken. A named one is removed when the program is ended by SIGINT,
-// SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM or SIGPROF,
-// so no temporary file outlives its write; SIGXFSZ is ignored, so a write
-// past the file-size limit fails as on a full disk.
+// free, only when the link finds the name taken. A named temporary file is
+// removed when the program is ended by SIGINT, SIGTERM, SIGHUP, SIGPIPE,
+// SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM or SIGPROF, so no temporary file
+// outlives its write; SIGXFSZ is ignored, so a write past the file-size
+// limit fails as on a full disk.
 #pragma once
 
 #include <sys/types.h>
@@ -65,7 +66,8 @@ struct SafeWritePolicy {
 // would write again, and a sync per part costs more than the part.
 inline constexpr SafeWritePolicy kOutputFilePolicy{LinkPolicy::kReplace, ModePolicy::kNew, false};
 // The parts of a decode job: many outputs, most under names that are free,
-// where a look per part would cost a tenth of the part.
+// where a look before each would cost about a seventh of a small part's
+// time (ext4: some 5 of 40 microseconds).
 inline constexpr SafeWritePolicy kPartFilePolicy{LinkPolicy::kReplace, ModePolicy::kNew, false, NameCheck::kWhenTaken};
 // The settings file: people keep it as a link into a folder of their own and
 // choose its mode; a crash must not cost them their settings.
