@@ -60,16 +60,41 @@ BodyResult DecodePartBody() {
   return result;
 }
 
+// The message for an output whose name refused it.
+unsigned RefusalMessage(platform::OutputRefusal refusal) {
+  return refusal == platform::OutputRefusal::kNamesInput ? IDS_CANT_OVERWRITE_INPUT : IDS_CANT_OPEN_OUTPUT;
+}
+
 // The output of one part, or null with the input given up as the message
-// says. A path too long for the platform is refused whole, never cut; an
-// output whose name is the input's would replace the input it is read from.
+// says. A path too long for the platform is refused whole, never cut. What
+// stands at the output's name is looked at only when the name proves taken
+// (ClosePartOutput, DropPartOutput): an output whose name is the input's
+// would replace the input it is read from.
 Stream* OpenPartOutput(const std::string& outputPath) {
-  bool namesInput = false;
-  Stream* out = outputPath.size() < kPathSize
-                    ? platform::StreamOpenOutput(outputPath.c_str(), "wb", appState.decodeIn, &namesInput)
-                    : nullptr;
-  if (out == nullptr) GiveUpInput(namesInput ? IDS_CANT_OVERWRITE_INPUT : IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
+  Stream* out = outputPath.size() < kPathSize ? platform::StreamOpenPartOutput(outputPath.c_str(), appState.decodeIn)
+                                              : nullptr;
+  if (out == nullptr) GiveUpInput(IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
   return out;
+}
+
+// Puts the part's output in place under its name; 0, or the message the
+// input is given up with: the name's refusal, as if the output could not be
+// opened, before a failed write.
+unsigned ClosePartOutput(Stream* out) {
+  platform::OutputRefusal refusal;
+  if (platform::StreamCloseOutput(out, &refusal)) return 0;
+  return refusal == platform::OutputRefusal::kNone ? IDS_CANT_WRITE_OUTPUT : RefusalMessage(refusal);
+}
+
+// Drops the part's output. True when its name refuses it, for which the
+// input is given up, as if the output could not be opened, whatever else
+// went wrong with the part.
+bool DropPartOutput(Stream* out, const std::string& outputPath) {
+  platform::OutputRefusal refusal = platform::StreamOutputRefusal(out);
+  platform::StreamDiscard(out);
+  if (refusal == platform::OutputRefusal::kNone) return false;
+  GiveUpInput(RefusalMessage(refusal), outputPath.c_str());
+  return true;
 }
 
 // Decodes the body into `outputPath` and ends the part as the body ended.
@@ -81,26 +106,19 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
   SetJobTitle("decoding ", inputName.c_str());
   appState.bitBufferReady = 0;
   BodyResult body = DecodePartBody();
-  bool sound = body.sound, data = body.data;
   appState.decodeOut = nullptr;
-  // A part is renamed into place only when all of it was read and written.
-  if (platform::StreamFailed(appState.decodeIn)) {
-    platform::StreamDiscard(out);
+  // A part is put in place only when all of it was read and written.
+  bool readFailed = platform::StreamFailed(appState.decodeIn);
+  if (readFailed || !body.data || !body.sound) {
     RestoreTitle();
-    ReadFailed();
-    return;
-  }
-  if (!data) {
-    platform::StreamDiscard(out);
-    RestoreTitle();
-    if (appState.inputDone) EndWithoutPart();
-    return;
-  }
-  if (!sound) {
+    if (DropPartOutput(out, outputPath)) return;
+    if (readFailed) return ReadFailed();
+    if (!body.data) {
+      if (appState.inputDone) EndWithoutPart();
+      return;
+    }
     // A yEnc file whose sizes or CRC-32s disagree: nothing of it is kept,
     // and the job goes on.
-    platform::StreamDiscard(out);
-    RestoreTitle();
     ShowDecodeMessage(IDS_CANT_WRITE_OUTPUT, outputPath.c_str());
     if (appState.inputDone) {
       FinishInput();
@@ -108,9 +126,9 @@ void WriteBody(const std::string& outputPath, const PathParts& input) {
     }
     return;
   }
-  if (!platform::StreamClose(out)) {
+  if (unsigned failure = ClosePartOutput(out)) {
     RestoreTitle();
-    GiveUpInput(IDS_CANT_WRITE_OUTPUT, outputPath.c_str());
+    GiveUpInput(failure, outputPath.c_str());
     return;
   }
   RecordOutputPath(outputPath);
@@ -173,8 +191,8 @@ bool WriteBytes(const std::string& outputPath, const std::string& bytes) {
   Stream* out = OpenPartOutput(outputPath);
   if (out == nullptr) return false;
   platform::StreamWrite(out, bytes.data(), bytes.size());
-  if (!platform::StreamClose(out)) {
-    GiveUpInput(IDS_CANT_WRITE_OUTPUT, outputPath.c_str());
+  if (unsigned failure = ClosePartOutput(out)) {
+    GiveUpInput(failure, outputPath.c_str());
     return false;
   }
   RecordOutputPath(outputPath);

@@ -153,14 +153,14 @@ bool NameUnnamedFile(SafeWrite* w) {
   return false;
 }
 
-// A target name that was free when the write opened is most likely free
-// still: the complete file is linked there at once, which saves a job of
-// many small parts a second directory entry and a rename per part. Gives
-// false when the name has been taken meanwhile (or the link failed); the
-// temporary name and the rename then replace what stands there, as for a
-// name that was taken from the start.
+// The complete file is linked under the target's name at once where the
+// name may be free: that saves a job of many small parts a second directory
+// entry and a rename per part. Gives false when the name is taken (the
+// kernel's link refuses any entry there, a link's included, without
+// following it) or the link failed; the temporary name and the rename then
+// replace what stands there, as for a name found taken at the open.
 bool LinkInPlace(SafeWrite* w) {
-  if (!w->targetWasFree) return false;
+  if (!w->linkFirst) return false;
   return LinkUnnamedFile(w->fd, SafeWriteTarget(*w).c_str()) == 0;
 }
 
@@ -179,8 +179,9 @@ int OpenNamedFile(SafeWrite* w, mode_t mode) {
 }
 
 // The kernel refuses to replace another user's entry in a sticky directory
-// that is not one's own; the open says so at once rather than the commit
-// after the whole body. Root may replace it (as the kernel lets it).
+// that is not one's own; the name's checks say so, as the refusal of the
+// name it is, rather than the rename's failure. Root may replace it (as the
+// kernel lets it).
 bool MayReplace(const SafeWrite& w, const struct stat& existing) {
   uid_t me = ::geteuid();
   if (me == 0 || existing.st_uid == me) return true;
@@ -210,6 +211,23 @@ bool IsKept(const struct stat& st, const FileId* kept, std::size_t keptCount) {
   return false;
 }
 
+// The look at the target's name and its checks: what stands there (in
+// `st`, with *exists), and whether it may be replaced.
+SafeWriteOpenResult LookAtName(const SafeWrite& w, const FileId* kept, std::size_t keptCount, struct stat* st,
+                               bool* exists) {
+  *exists = ::lstat(SafeWriteTarget(w).c_str(), st) == 0;
+  if (!*exists) return SafeWriteOpenResult::kOpened;
+  if (S_ISDIR(st->st_mode)) return SafeWriteOpenResult::kCannotOpen;
+  if (IsKept(*st, kept, keptCount)) return SafeWriteOpenResult::kNamesKept;
+  if (!MayReplace(w, *st)) return SafeWriteOpenResult::kCannotOpen;
+  return SafeWriteOpenResult::kOpened;
+}
+
+// The mode a replaced file passes on, where the policy keeps it.
+void KeepMode(const SafeWrite& w, bool exists, const struct stat& st) {
+  if (w.policy.mode == ModePolicy::kKeep && exists && S_ISREG(st.st_mode)) ::fchmod(w.fd, st.st_mode & 07777);
+}
+
 }  // namespace
 
 void SetUnnamedTemporaryFilesForTests(bool on) { gUnnamedTemporaryFiles = on; }
@@ -228,14 +246,16 @@ SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWrit
     }
   }
   if (!PlaceTarget(w, target)) return SafeWriteOpenResult::kCannotOpen;
-  std::string full = SafeWriteTarget(*w);
-  // The one look at the target's name: what stands there, and whose it is.
-  struct stat st;
-  bool exists = ::lstat(full.c_str(), &st) == 0;
-  if (exists) {
-    if (S_ISDIR(st.st_mode)) return SafeWriteOpenResult::kCannotOpen;
-    if (IsKept(st, kept, keptCount)) return SafeWriteOpenResult::kNamesKept;
-    if (!MayReplace(*w, st)) return SafeWriteOpenResult::kCannotOpen;
+  if (keptCount <= kMaxKeptLater) {
+    for (std::size_t i = 0; i < keptCount; ++i) w->kept[i] = kept[i];
+    w->keptCount = keptCount;
+    w->checkLater = policy.check == NameCheck::kWhenTaken;
+  }
+  struct stat st{};
+  bool exists = false;
+  if (!w->checkLater) {
+    SafeWriteOpenResult checked = LookAtName(*w, kept, keptCount, &st, &exists);
+    if (checked != SafeWriteOpenResult::kOpened) return checked;
   }
   InstallCleanupHandlers();
   bool keep = policy.mode == ModePolicy::kKeep;
@@ -249,10 +269,16 @@ SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWrit
   }
   if (fd < 0) fd = OpenNamedFile(w, mode);
   if (fd < 0) return SafeWriteOpenResult::kCannotOpen;
-  if (keep && exists && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
   w->fd = fd;
-  w->targetWasFree = !exists;
+  KeepMode(*w, exists, st);
+  w->linkFirst = !exists;
   return SafeWriteOpenResult::kOpened;
+}
+
+SafeWriteOpenResult SafeWriteCheckName(const SafeWrite& w) {
+  struct stat st;
+  bool exists;
+  return LookAtName(w, w.kept, w.keptCount, &st, &exists);
 }
 
 bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n) {
@@ -279,6 +305,13 @@ bool SafeWriteCommit(SafeWrite* w) {
     w->fd = -1;
     if (!ok) ::unlink(SafeWriteTarget(*w).c_str());
     return ok;
+  }
+  if (ok && w->checkLater) {
+    struct stat st;
+    bool exists;
+    w->refused = LookAtName(*w, w->kept, w->keptCount, &st, &exists);
+    ok = w->refused == SafeWriteOpenResult::kOpened;
+    if (ok) KeepMode(*w, exists, st);
   }
   if (ok && w->tempPath.empty()) ok = NameUnnamedFile(w);
   if (::close(w->fd) != 0) ok = false;

@@ -8,10 +8,14 @@
 // the disk before they take the name. The temporary file is unnamed where
 // the file system allows it: complete, it is linked under the target's name
 // when that name is free, and otherwise named only until a rename puts it in
-// place. A named one is removed when the program is ended by SIGINT,
-// SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM or SIGPROF,
-// so no temporary file outlives its write; SIGXFSZ is ignored, so a write
-// past the file-size limit fails as on a full disk.
+// place. The checks of the target's name (a directory there, a file that
+// must not be replaced, another user's entry in a sticky directory) run at
+// the open, or, for the many outputs of a job whose names are most likely
+// free, only when the link finds the name taken. A named temporary file is
+// removed when the program is ended by SIGINT, SIGTERM, SIGHUP, SIGPIPE,
+// SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM or SIGPROF, so no temporary file
+// outlives its write; SIGXFSZ is ignored, so a write past the file-size
+// limit fails as on a full disk.
 #pragma once
 
 #include <sys/types.h>
@@ -39,15 +43,32 @@ enum class ModePolicy {
   kKeep,
 };
 
+// When the target's name is looked at and checked.
+enum class NameCheck {
+  // By one look when the write opens: a name that is refused is refused
+  // before a byte is written.
+  kAtOpen,
+  // Only when it proves taken: the commit links the complete file under the
+  // name, which the kernel refuses where anything stands (a link, a
+  // directory, a file); only then are the look and the checks made, and a
+  // name they refuse is refused by the commit. A free name costs no look.
+  kWhenTaken,
+};
+
 struct SafeWritePolicy {
   LinkPolicy link;
   ModePolicy mode;
   bool sync;  // the bytes reach the disk before the new file takes the name
+  NameCheck check = NameCheck::kAtOpen;
 };
 
 // Job outputs. They are not synced: a crash loses at most a file the job
 // would write again, and a sync per part costs more than the part.
 inline constexpr SafeWritePolicy kOutputFilePolicy{LinkPolicy::kReplace, ModePolicy::kNew, false};
+// The parts of a decode job: many outputs, most under names that are free,
+// where a look before each would cost about a seventh of a small part's
+// time (ext4: some 5 of 40 microseconds).
+inline constexpr SafeWritePolicy kPartFilePolicy{LinkPolicy::kReplace, ModePolicy::kNew, false, NameCheck::kWhenTaken};
 // The settings file: people keep it as a link into a folder of their own and
 // choose its mode; a crash must not cost them their settings.
 inline constexpr SafeWritePolicy kSettingsFilePolicy{LinkPolicy::kFollow, ModePolicy::kKeep, true};
@@ -58,6 +79,16 @@ struct FileId {
   std::uint64_t inode = 0;
 };
 
+enum class SafeWriteOpenResult {
+  kOpened,
+  kCannotOpen,   // a missing or unwritable directory, a directory at the name, a name that cannot be replaced
+  kNamesKept,    // the name is one of the files that must not be replaced
+};
+
+// The files whose names a write with NameCheck::kWhenTaken keeps until its
+// commit; a write given more checks its name at the open.
+inline constexpr std::size_t kMaxKeptLater = 2;
+
 struct SafeWrite {
   int fd = -1;
   std::string directory;  // absolute, with its trailing '/'
@@ -65,25 +96,31 @@ struct SafeWrite {
   std::string tempPath;   // the named temporary file; empty while unnamed
   SafeWritePolicy policy{};
   int pendingSlot = -1;   // where the signal handler finds tempPath
-  bool targetWasFree = false;  // nothing stood at the final name when the write opened
-};
-
-enum class SafeWriteOpenResult {
-  kOpened,
-  kCannotOpen,   // a missing or unwritable directory, a directory at the name, a name that cannot be replaced
-  kNamesKept,    // the name is one of the files that must not be replaced
+  bool linkFirst = false;  // the commit first links the file under the name, which may be free
+  bool checkLater = false;  // the name's checks wait until the link finds it taken
+  FileId kept[kMaxKeptLater];
+  std::size_t keptCount = 0;
+  // kOpened, or why the commit's checks refused the name.
+  SafeWriteOpenResult refused = SafeWriteOpenResult::kOpened;
 };
 
 // Opens the temporary file for `path` (relative paths against the current
 // directory of this moment). `kept` lists up to `keptCount` files that the
-// target's name must not be (an input being read): their names are checked
-// by the one look at the target's name the open makes anyway.
+// target's name must not be (an input being read): they are checked with
+// the other checks of the name, at the open or when the name proves taken.
+// With NameCheck::kWhenTaken the open refuses only a directory that cannot
+// take the file.
 SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWritePolicy& policy,
                                   const FileId* kept = nullptr, std::size_t keptCount = 0);
+// The checks of the target's name, made now by a look at it: kOpened when
+// the name is free or may be replaced, else what the open gives for it.
+SafeWriteOpenResult SafeWriteCheckName(const SafeWrite& w);
 // Writes all of `data` to the temporary file; false on a write error.
 bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n);
 // Syncs as the policy says, closes and puts the file in place. False when any of
 // it failed; the temporary file is then gone and the name keeps what it held.
+// With NameCheck::kWhenTaken, `refused` then tells whether the name's checks
+// refused it.
 bool SafeWriteCommit(SafeWrite* w);
 // Closes and removes the temporary file.
 void SafeWriteCancel(SafeWrite* w);

@@ -83,9 +83,10 @@ Stream* OpenForReading(const char* path) {
   return s;
 }
 
-Stream* OpenForWriting(const char* path, bool text, const FileId* kept, std::size_t keptCount, bool* namesKept) {
+Stream* OpenForWriting(const char* path, bool text, const FileId* kept, std::size_t keptCount, bool* namesKept,
+                       const SafeWritePolicy& policy = kOutputFilePolicy) {
   SafeWrite output;
-  SafeWriteOpenResult opened = SafeWriteOpen(&output, path, kOutputFilePolicy, kept, keptCount);
+  SafeWriteOpenResult opened = SafeWriteOpen(&output, path, policy, kept, keptCount);
   if (namesKept != nullptr) *namesKept = opened == SafeWriteOpenResult::kNamesKept;
   if (opened != SafeWriteOpenResult::kOpened) return nullptr;
   Stream* s = NewStream(output.fd, true, text);
@@ -131,6 +132,27 @@ bool ReadMore(Stream* s) {
   }
 }
 
+// The input's file and the name it was opened by, which its outputs' names
+// must not be; gives their count.
+std::size_t KeptFiles(const Stream* input, FileId* kept) {
+  if (input == nullptr) return 0;
+  kept[0] = input->file;
+  kept[1] = input->name;
+  return 2;
+}
+
+OutputRefusal RefusalOf(SafeWriteOpenResult checked) {
+  switch (checked) {
+    case SafeWriteOpenResult::kOpened:
+      return OutputRefusal::kNone;
+    case SafeWriteOpenResult::kNamesKept:
+      return OutputRefusal::kNamesInput;
+    case SafeWriteOpenResult::kCannotOpen:
+      break;
+  }
+  return OutputRefusal::kCannotOpen;
+}
+
 void Take(Stream* s, char* buffer, std::size_t* stored, std::size_t n) {
   std::memcpy(buffer + *stored, s->pos, n);
   s->pos += n;
@@ -151,12 +173,18 @@ Stream* StreamOpenOutput(const char* path, const char* mode, const Stream* input
   bool text;
   if (path == nullptr || mode == nullptr || path[0] == 0 || !WriteMode(mode, &text)) return nullptr;
   FileId kept[2];
-  std::size_t count = 0;
-  if (input != nullptr) {
-    kept[count++] = input->file;
-    kept[count++] = input->name;
-  }
-  return OpenForWriting(path, text, kept, count, namesInput);
+  return OpenForWriting(path, text, kept, KeptFiles(input, kept), namesInput);
+}
+
+Stream* StreamOpenPartOutput(const char* path, const Stream* input) {
+  if (path == nullptr || path[0] == 0) return nullptr;
+  FileId kept[2];
+  return OpenForWriting(path, false, kept, KeptFiles(input, kept), nullptr, kPartFilePolicy);
+}
+
+OutputRefusal StreamOutputRefusal(const Stream* s) {
+  if (s == nullptr || !s->writing) return OutputRefusal::kNone;
+  return RefusalOf(SafeWriteCheckName(s->output));
 }
 
 int StreamRefill(Stream* s) {
@@ -256,6 +284,12 @@ bool StreamSeek(Stream* s, std::int64_t position) {
 }
 
 bool StreamClose(Stream* s) {
+  OutputRefusal refusal;
+  return StreamCloseOutput(s, &refusal);
+}
+
+bool StreamCloseOutput(Stream* s, OutputRefusal* refusal) {
+  *refusal = OutputRefusal::kNone;
   if (s == nullptr) return false;
   bool ok;
   if (s->writing) {
@@ -263,6 +297,11 @@ bool StreamClose(Stream* s) {
     if (ok) ok = SafeWriteCommit(&s->output);
     else SafeWriteCancel(&s->output);
     if (ok && CurrentHost() != nullptr) CurrentHost()->OutputInPlace(SafeWriteTarget(s->output));
+    // A write whose name's checks wait still owes them when it fails
+    // otherwise: a name refused is told before a failed write.
+    if (!ok && s->output.checkLater)
+      *refusal = RefusalOf(s->output.refused != SafeWriteOpenResult::kOpened ? s->output.refused
+                                                                             : SafeWriteCheckName(s->output));
   } else {
     ok = !s->failed;
     ::close(s->fd);

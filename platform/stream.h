@@ -40,6 +40,28 @@ Stream* StreamOpen(const char* path, const char* mode);
 // (a link the user named as the input), which the output would replace; null
 // with *namesInput clear where StreamOpen gives null.
 Stream* StreamOpenOutput(const char* path, const char* mode, const Stream* input, bool* namesInput);
+
+// Why an output's target name refused the file.
+enum class OutputRefusal {
+  kNone,
+  kCannotOpen,  // a directory, or another user's entry in a sticky directory, stands at the name
+  kNamesInput,  // the name is the input's file or the name it was opened by
+};
+
+// StreamOpenOutput ("wb") for one of the many outputs of a job, most of them
+// under names that are free: the open looks at nothing under the target's
+// name, and gives null only where its directory cannot take a file. The
+// checks that StreamOpenOutput makes at the open are made when the name
+// proves taken as the file is put in place (StreamCloseOutput), or when
+// StreamOutputRefusal asks for them.
+Stream* StreamOpenPartOutput(const char* path, const Stream* input);
+// StreamClose for an output. On false, *refusal says whether the target's
+// name refused the file, as StreamOpenOutput would have at the open; kNone
+// for a failed read or write.
+bool StreamCloseOutput(Stream* s, OutputRefusal* refusal);
+// The checks of an output's target name, made now: what the open of
+// StreamOpenOutput would have refused, for an output about to be dropped.
+OutputRefusal StreamOutputRefusal(const Stream* s);
 // Reading: closes. Writing: flushes, and puts the written file in place
 // under the target's name. Gives false when any read or write of the stream
 // failed, in which case the written file is dropped and the target untouched.

@@ -232,8 +232,9 @@ INSTANTIATE_TEST_SUITE_P(Links, PlantedLinkTest, ::testing::ValuesIn(kPlantedCas
 
 // In a shared sticky directory the kernel lets no one replace another user's
 // entry: the job, run by an ordinary user, cannot replace the link that
-// someone else planted there, so the output is refused at its open and the
-// file the link names (the job's user's own) is left as it was.
+// someone else planted there, so the output is refused with the message of
+// an output that cannot be opened, and the file the link names (the job's
+// user's own) is left as it was.
 void PrintTo(Job job, std::ostream* os) { *os << (job == Job::kDecode ? "Decode" : "Encode"); }
 
 class StickyDirectoryTest : public OutputJobTest, public ::testing::WithParamInterface<Job> {};

@@ -34,7 +34,7 @@ constexpr char kClearLine[] = "\r\033[K";
 class ConsoleHost : public Host {
  public:
   ConsoleHost(std::FILE* in, std::FILE* out, std::FILE* err, bool interactive)
-      : in_(in), out_(out), err_(err), interactive_(interactive) {
+      : in_(in), out_(out), err_(err), interactive_(interactive), outIsTerminal_(::isatty(::fileno(out)) != 0) {
     if (interactive_) {
       console::WatchTerminalSize();
       editor_ = console::MakeLineEditor(in_, err_);
@@ -108,7 +108,7 @@ class ConsoleHost : public Host {
   // two lines, the second naming a file that was not written.
   void OutputInPlace(const std::string& path) override {
     bool status = LeaveStatusFor(out_);
-    bool escaped = ::isatty(::fileno(out_)) || path.find('\n') != std::string::npos;
+    bool escaped = outIsTerminal_ || path.find('\n') != std::string::npos;
     std::fprintf(out_, "%s\n", escaped ? Escaped(path).c_str() : path.c_str());
     std::fflush(out_);
     if (status) RedrawStatus();
@@ -310,6 +310,9 @@ class ConsoleHost : public Host {
   std::FILE* out_;
   std::FILE* err_;
   bool interactive_;
+  // Asked once, not per path line: what the output is given to stays for
+  // the run, and a job of many parts prints many lines.
+  bool outIsTerminal_;
   std::unique_ptr<console::LineEditor> editor_;  // at a terminal that can be edited on
   bool inputEnded_ = false;
   bool listShown_ = false;
