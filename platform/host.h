@@ -43,6 +43,11 @@ class Host {
  public:
   virtual ~Host() = default;
 
+  // False where nothing of a window is ever seen (a console with no terminal
+  // to draw the status line on): the program then keeps its main window
+  // hidden, and the layer paints nothing for it.
+  virtual bool ShowsWindows() const { return true; }
+
   // A modal message box; gives IDOK, IDCANCEL, IDYES or IDNO.
   virtual int ShowMessageBox(const std::string& text, const std::string& caption, UINT flags) = 0;
   // A modal Open or Save As dialog.

@@ -148,7 +148,9 @@ int main(int argc, char** argv) {
   }
   platform::SetHost(host.get());
   // Another process never shares a window class here: no previous instance.
-  int exitCode = WinMain(instance, nullptr, commandLine.data(), SW_SHOWNORMAL);
+  // A window nobody sees is not shown: a job of many parts would repaint it
+  // at each of them for no one.
+  int exitCode = WinMain(instance, nullptr, commandLine.data(), host->ShowsWindows() ? SW_SHOWNORMAL : SW_HIDE);
   platform::SetHost(nullptr);
   host.reset();  // the host tidies its terminal before the program ends
   return OutputFailed(lost) ? 1 : exitCode;

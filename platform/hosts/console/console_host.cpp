@@ -93,6 +93,7 @@ class ConsoleHost : public Host {
     return {true, line, 0};
   }
 
+  bool ShowsWindows() const override { return interactive_; }  // the status line is drawn on a terminal alone
   void WindowShown(HWND hwnd, int) override { DrawStatus(hwnd); }
   void WindowDestroyed(HWND hwnd) override {
     if (!IsDialog(hwnd)) ClearStatus();
