@@ -2,7 +2,15 @@
 #include "core/simd_path.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+// The C library's header names C's _Bool, which clang's C++ does not know
+// (GCC takes it as an extension).
+#if defined(__clang__) && !defined(_Bool)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace {
