@@ -19,7 +19,9 @@ void SetHelpFilePlaces(std::vector<std::string> directories) { gHelpPlaces = std
 std::string FindHelpFile(const char* name) {
   std::string file = name ? name : "";
   if (file.find('/') != std::string::npos || gHelpPlaces.empty()) return file;
-  auto full = [](const std::string& place) { return place.empty() || place[0] != '/' ? ProgramDirectory() + place : place; };
+  auto full = [](const std::string& place) {
+    return place.empty() || place[0] != '/' ? ProgramDirectory() + place : place;
+  };
   for (const std::string& place : gHelpPlaces) {
     std::string candidate = full(place) + file;
     if (FileExists(candidate.c_str())) return candidate;
