@@ -17,6 +17,7 @@
 
 #include "platform/app_name.h"
 #include "platform/files.h"
+#include "platform/internal/unnamed_reserve.h"
 
 namespace platform {
 
@@ -263,7 +264,8 @@ SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWrit
   mode_t mode = keep ? 0600 : 0666;
   int fd = -1;
   if (gUnnamedTemporaryFiles) {
-    fd = ::open(w->directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (policy.openAhead) fd = TakeReservedUnnamedFile(w->directory, mode);
+    if (fd < 0) fd = ::open(w->directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     // Without support in the file system (or the kernel), a named file.
     if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return SafeWriteOpenResult::kCannotOpen;
   }
@@ -281,7 +283,32 @@ SafeWriteOpenResult SafeWriteCheckName(const SafeWrite& w) {
   return LookAtName(w, w.kept, w.keptCount, &st, &exists);
 }
 
+namespace {
+
+// A file is given space ahead once this much of it is written, so a small
+// output (a part of a mail, the settings) costs no call for it.
+constexpr std::int64_t kSetAsideAfter = 1 << 20;
+// Space is set aside in steps of the length written so far, up to this:
+// few calls for a large file, and little to give back at its end.
+constexpr std::int64_t kMaxSetAsideStep = std::int64_t{64} << 20;
+
+// Sets space aside for the writes to come, where the file system can (the
+// call, not the C library's version, which would write zeros instead). A
+// refusal (no room for all of it, no such call) only ends the setting aside:
+// the writes then find their room as they go.
+void SetAsideAhead(SafeWrite* w, std::size_t n) {
+  std::int64_t from = w->setAside > w->written ? w->setAside : w->written;
+  std::int64_t step = w->written < kMaxSetAsideStep ? w->written : kMaxSetAsideStep;
+  if (step < static_cast<std::int64_t>(n)) step = static_cast<std::int64_t>(n);
+  w->setAside = ::fallocate(w->fd, 0, from, step) == 0 ? from + step : -1;
+}
+
+}  // namespace
+
 bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n) {
+  if (w->written >= kSetAsideAfter && w->setAside >= 0 && w->written + static_cast<std::int64_t>(n) > w->setAside)
+    SetAsideAhead(w, n);
+  w->written += static_cast<std::int64_t>(n);
   const auto* p = static_cast<const unsigned char*>(data);
   while (n > 0) {
     ssize_t k = ::write(w->fd, p, n);
@@ -297,7 +324,8 @@ bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n) {
 
 bool SafeWriteCommit(SafeWrite* w) {
   if (w->fd < 0) return false;
-  bool ok = !w->policy.sync || ::fsync(w->fd) == 0;
+  bool ok = w->setAside <= w->written || ::ftruncate(w->fd, w->written) == 0;
+  if (ok && w->policy.sync) ok = ::fsync(w->fd) == 0;
   if (ok && w->tempPath.empty() && LinkInPlace(w)) {
     // A close that fails (a delayed write error) takes the file away again:
     // the name held nothing before.

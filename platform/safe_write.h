@@ -60,6 +60,9 @@ struct SafeWritePolicy {
   ModePolicy mode;
   bool sync;  // the bytes reach the disk before the new file takes the name
   NameCheck check = NameCheck::kAtOpen;
+  // A run of these writes into one directory takes unnamed files opened
+  // ahead for it (platform/internal/unnamed_reserve.h).
+  bool openAhead = false;
 };
 
 // Job outputs. They are not synced: a crash loses at most a file the job
@@ -67,8 +70,9 @@ struct SafeWritePolicy {
 inline constexpr SafeWritePolicy kOutputFilePolicy{LinkPolicy::kReplace, ModePolicy::kNew, false};
 // The parts of a decode job: many outputs, most under names that are free,
 // where a look before each would cost about a seventh of a small part's
-// time (ext4: some 5 of 40 microseconds).
-inline constexpr SafeWritePolicy kPartFilePolicy{LinkPolicy::kReplace, ModePolicy::kNew, false, NameCheck::kWhenTaken};
+// time (ext4: some 5 of 40 microseconds), and the open of each a fifth.
+inline constexpr SafeWritePolicy kPartFilePolicy{LinkPolicy::kReplace, ModePolicy::kNew, false, NameCheck::kWhenTaken,
+                                                 true};
 // The settings file: people keep it as a link into a folder of their own and
 // choose its mode; a crash must not cost them their settings.
 inline constexpr SafeWritePolicy kSettingsFilePolicy{LinkPolicy::kFollow, ModePolicy::kKeep, true};
@@ -102,6 +106,10 @@ struct SafeWrite {
   std::size_t keptCount = 0;
   // kOpened, or why the commit's checks refused the name.
   SafeWriteOpenResult refused = SafeWriteOpenResult::kOpened;
+  std::int64_t written = 0;
+  // The end of the space set aside ahead of the writes (the file's length
+  // meanwhile); 0 for none, -1 once the file system refused it.
+  std::int64_t setAside = 0;
 };
 
 // Opens the temporary file for `path` (relative paths against the current
@@ -116,6 +124,10 @@ SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWrit
 // the name is free or may be replaced, else what the open gives for it.
 SafeWriteOpenResult SafeWriteCheckName(const SafeWrite& w);
 // Writes all of `data` to the temporary file; false on a write error.
+// Once a file is large, space is set aside ahead of its writes: a write
+// into space the file system already holds for the file costs it a quarter
+// less than one for which it must find room page by page (ext4's delayed
+// allocation). The commit cuts the file to what was written.
 bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n);
 // Syncs as the policy says, closes and puts the file in place. False when any of
 // it failed; the temporary file is then gone and the name keeps what it held.

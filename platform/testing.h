@@ -13,6 +13,10 @@ void ResetLayerForTests();
 // Off: safe writes use a named temporary file from the start, as on a file
 // system without unnamed ones, so that the handling of a named one is tested.
 void SetUnnamedTemporaryFilesForTests(bool on);
+// The unnamed files that the outputs of a job's run into one directory have
+// opened ahead, counted once the thread that opens and closes them has
+// nothing left to do.
+int ReservedUnnamedFiles();
 // Number of times PeekMessage has asked the host, for tests and benchmarks.
 unsigned long long HostPollCount();
 // Drop handles not yet released with DragFinish.

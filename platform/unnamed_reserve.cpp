@@ -1,0 +1,143 @@
+// The reserve of unnamed files opened ahead for a run of outputs into one
+// directory, and the thread that opens them.
+#include "platform/internal/unnamed_reserve.h"
+
+#include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/testing.h"
+
+namespace platform {
+
+namespace {
+
+// A mail of three or four attachments is written as it comes; from the
+// fourth output into one directory on, files are opened ahead.
+constexpr int kRunBeforeReserve = 4;
+// The thread is woken when half the reserve is used, and each wake costs two
+// system calls (the wake and the thread's wait again): with 64 files that is
+// one call in sixteen parts, against the four a part costs. The reserve
+// grows towards them with the run, so what a change of directory can waste
+// is at most half the outputs written into the one left.
+constexpr int kMaxReserved = 64;
+
+struct Reserve {
+  std::mutex lock;
+  std::condition_variable wanted;  // the thread has files to open or to close
+  std::condition_variable settled;  // the thread has nothing to do
+  std::string directory;
+  mode_t mode = 0;
+  unsigned generation = 0;  // changes with the directory and mode: a file opened for an earlier one is closed
+  int run = 0;              // outputs asked for in a row for this directory and mode
+  int target = 0;           // files to hold open
+  int fds[kMaxReserved];
+  int count = 0;
+  std::vector<int> stale;  // files of an earlier directory, for the thread to close
+  bool refused = false;    // the directory gave no unnamed file: none is tried again for it
+  enum { kNotStarted, kRunning, kUnavailable } thread = kNotStarted;
+  bool busy = false;
+};
+
+// Made once and never freed: the thread waits on it until the program ends.
+Reserve* gReserve = nullptr;
+
+bool HasWork(const Reserve& r) { return !r.stale.empty() || (!r.refused && r.count < r.target); }
+
+void* OpenAhead(void* arg) {
+  Reserve& r = *static_cast<Reserve*>(arg);
+  std::unique_lock<std::mutex> guard(r.lock);
+  std::string directory;
+  for (;;) {
+    r.busy = false;
+    r.settled.notify_all();
+    r.wanted.wait(guard, [&r] { return HasWork(r); });
+    r.busy = true;
+    std::vector<int> stale;
+    stale.swap(r.stale);
+    bool open = !r.refused && r.count < r.target;
+    unsigned generation = r.generation;
+    mode_t mode = r.mode;
+    if (open && directory != r.directory) directory = r.directory;
+    guard.unlock();
+    for (int fd : stale) ::close(fd);
+    int fd = open ? ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
+    guard.lock();
+    if (!open) continue;
+    if (generation != r.generation || r.count >= r.target) {
+      if (fd >= 0) r.stale.push_back(fd);
+    } else if (fd < 0) {
+      r.refused = true;  // the caller's own open then tells why
+    } else {
+      r.fds[r.count++] = fd;
+    }
+  }
+}
+
+// The thread takes no signal: the program's handlers and default actions
+// run on the thread of the job.
+bool StartThread(Reserve* r) {
+  sigset_t all, old;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &old);
+  pthread_attr_t attr;
+  pthread_t thread;
+  bool started = ::pthread_attr_init(&attr) == 0;
+  if (started) {
+    ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    ::pthread_attr_setstacksize(&attr, 64 * 1024);  // it opens and closes files only
+    started = ::pthread_create(&thread, &attr, OpenAhead, r) == 0;
+    ::pthread_attr_destroy(&attr);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return started;
+}
+
+void StartRun(Reserve& r, const std::string& directory, mode_t mode) {
+  for (int i = 0; i < r.count; ++i) r.stale.push_back(r.fds[i]);
+  r.count = 0;
+  r.target = 0;
+  r.run = 0;
+  r.refused = false;
+  ++r.generation;
+  r.directory = directory;
+  r.mode = mode;
+  if (!r.stale.empty()) r.wanted.notify_one();
+}
+
+}  // namespace
+
+int TakeReservedUnnamedFile(const std::string& directory, mode_t mode) {
+  if (gReserve == nullptr) gReserve = new Reserve;
+  Reserve& r = *gReserve;
+  std::lock_guard<std::mutex> guard(r.lock);
+  if (r.mode != mode || r.directory != directory) StartRun(r, directory, mode);
+  ++r.run;
+  int fd = r.count > 0 ? r.fds[--r.count] : -1;
+  if (r.run < kRunBeforeReserve || r.refused) return fd;
+  if (r.thread == Reserve::kNotStarted)  // without it the program goes on without a reserve
+    r.thread = StartThread(&r) ? Reserve::kRunning : Reserve::kUnavailable;
+  if (r.thread != Reserve::kRunning) return fd;
+  r.target = r.run / 2 < kMaxReserved ? r.run / 2 : kMaxReserved;
+  // Woken only when half the reserve is used, so a wake is paid per few
+  // outputs, not per output.
+  if (r.count <= r.target / 2) r.wanted.notify_one();
+  return fd;
+}
+
+int ReservedUnnamedFiles() {
+  if (gReserve == nullptr) return 0;
+  Reserve& r = *gReserve;
+  std::unique_lock<std::mutex> guard(r.lock);
+  if (r.thread == Reserve::kRunning) {
+    r.wanted.notify_one();  // the reserve's own wake waits for half of it to be used
+    r.settled.wait(guard, [&r] { return !r.busy && !HasWork(r); });
+  }
+  return r.count;
+}
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+// What the safe write does ahead of its outputs, seen from their files: a
+// run of a job's outputs takes unnamed files opened ahead in its directory,
+// which must be files of that directory's file system, leave no name and no
+// open file behind when the run moves on; and a large output, given space
+// ahead of its writes, is cut to what was written.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/safe_write.h"
+#include "platform/testing.h"
+#include "tests/platform/layer_fixture.h"
+
+namespace {
+
+using testing_support::ListDir;
+using testing_support::RandomBytes;
+using testing_support::ReadFile;
+using Strings = std::vector<std::string>;
+
+class SafeWriteAheadTest : public layer_test::LayerTest {};
+
+int OpenDescriptors() {
+  int count = 0;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    while (::readdir(d) != nullptr) ++count;
+    ::closedir(d);
+  }
+  return count;
+}
+
+dev_t DeviceOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
+}
+
+// A fresh directory on a file system other than `than`'s, or "" where this
+// machine offers none to write in.
+std::string DirectoryElsewhere(const std::string& than) {
+  for (const char* place : {"/dev/shm", "/run/user", "/var/tmp", "/tmp"}) {
+    std::string base = place;
+    if (base == "/run/user") base += "/" + std::to_string(::getuid());
+    if (DeviceOf(base) == 0 || DeviceOf(base) == DeviceOf(than)) continue;
+    std::string pattern = base + "/ondrix-elsewhere-XXXXXX";
+    if (char* made = ::mkdtemp(pattern.data())) return made;
+  }
+  return "";
+}
+
+// Writes `count` outputs named "<first>.bin" on into `dir`, each holding its
+// own name, and gives their names.
+Strings WriteRun(const std::string& dir, int first, int count) {
+  Strings names;
+  for (int i = first; i < first + count; ++i) {
+    std::string name = std::to_string(i) + ".bin";
+    platform::SafeWrite w;
+    EXPECT_EQ(platform::SafeWriteOpen(&w, (dir + "/" + name).c_str(), platform::kPartFilePolicy),
+              platform::SafeWriteOpenResult::kOpened);
+    EXPECT_TRUE(platform::SafeWriteBytes(&w, name.data(), name.size()));
+    EXPECT_TRUE(platform::SafeWriteCommit(&w)) << dir << "/" << name;
+    names.push_back(name);
+  }
+  return names;
+}
+
+void ExpectRun(const std::string& dir, const Strings& names) {
+  Strings sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(ListDir(dir), sorted) << dir;
+  for (const std::string& name : names) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dir + "/" + name).c_str(), &st), 0) << name;
+    EXPECT_EQ(ReadFile(dir + "/" + name), name);
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << name;
+    EXPECT_EQ(st.st_nlink, 1u) << name;
+  }
+}
+
+// Runs into three directories, one of them on another file system (where
+// the machine has one), and back: every output lands whole in its own
+// directory, and what the reserve holds when a run ends is all it keeps
+// open, the files of the directories left behind being closed.
+TEST_F(SafeWriteAheadTest, ARunOfOutputsTakesFilesOpenedAheadForItsOwnDirectory) {
+  mode_t savedMask = ::umask(022);
+  const std::string a = *dir / "a", b = *dir / "b";
+  ASSERT_EQ(::mkdir(a.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(b.c_str(), 0755), 0);
+  std::string elsewhere = DirectoryElsewhere(dir->path());
+  const int before = OpenDescriptors() - platform::ReservedUnnamedFiles();
+
+  Strings inA = WriteRun(a, 0, 200);
+  EXPECT_GT(platform::ReservedUnnamedFiles(), 0) << "a run this long opens files ahead";
+  EXPECT_EQ(OpenDescriptors(), before + platform::ReservedUnnamedFiles());
+  Strings inElsewhere;
+  if (!elsewhere.empty()) {
+    inElsewhere = WriteRun(elsewhere, 0, 200);
+    EXPECT_EQ(OpenDescriptors(), before + platform::ReservedUnnamedFiles());
+  }
+  Strings more = WriteRun(a, 200, 3);
+  inA.insert(inA.end(), more.begin(), more.end());
+  Strings inB = WriteRun(b, 0, 40);
+  more = WriteRun(a, 203, 40);
+  inA.insert(inA.end(), more.begin(), more.end());
+  EXPECT_EQ(OpenDescriptors(), before + platform::ReservedUnnamedFiles());
+  ::umask(savedMask);
+
+  ExpectRun(a, inA);
+  ExpectRun(b, inB);
+  if (!elsewhere.empty()) {
+    ExpectRun(elsewhere, inElsewhere);
+    for (const std::string& name : inElsewhere) ::unlink((elsewhere + "/" + name).c_str());
+    ::rmdir(elsewhere.c_str());
+  } else {
+    std::fprintf(stderr, "no other file system to write in: the run into one is left out\n");
+  }
+}
+
+// A large output is written in pieces of several sizes, with unnamed and
+// with named temporary files: the file put in place holds exactly what was
+// written, and no more space than that; a large output dropped leaves
+// nothing.
+TEST_F(SafeWriteAheadTest, ALargeOutputIsCutToWhatWasWritten) {
+  const std::string bytes = RandomBytes((5 << 20) + 123, 7);
+  const std::size_t pieces[] = {4096, 1, 65536, 3 << 20, 131072, 77};
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    platform::SetUnnamedTemporaryFilesForTests(unnamed);
+    for (const platform::SafeWritePolicy& policy : {platform::kOutputFilePolicy, platform::kPartFilePolicy}) {
+      const std::string target = *dir / "large.bin";
+      platform::SafeWrite w;
+      ASSERT_EQ(platform::SafeWriteOpen(&w, target.c_str(), policy), platform::SafeWriteOpenResult::kOpened);
+      for (std::size_t at = 0, i = 0; at < bytes.size(); ++i) {
+        std::size_t n = std::min(pieces[i % std::size(pieces)], bytes.size() - at);
+        ASSERT_TRUE(platform::SafeWriteBytes(&w, bytes.data() + at, n));
+        at += n;
+      }
+      ASSERT_TRUE(platform::SafeWriteCommit(&w));
+      struct stat st {};
+      ASSERT_EQ(::stat(target.c_str(), &st), 0);
+      EXPECT_EQ(st.st_size, static_cast<off_t>(bytes.size()));
+      EXPECT_TRUE(ReadFile(target) == bytes);
+      // Blocks are counted in 512 bytes; a file system may round up to its
+      // block or keep a block of its own, never megabytes more.
+      EXPECT_LE(st.st_blocks * 512, static_cast<long long>(bytes.size()) + 64 * 1024);
+      EXPECT_EQ(ListDir(dir->path()), Strings{"large.bin"});
+      ASSERT_EQ(::unlink(target.c_str()), 0);
+
+      ASSERT_EQ(platform::SafeWriteOpen(&w, target.c_str(), policy), platform::SafeWriteOpenResult::kOpened);
+      ASSERT_TRUE(platform::SafeWriteBytes(&w, bytes.data(), bytes.size()));
+      platform::SafeWriteCancel(&w);
+      EXPECT_TRUE(ListDir(dir->path()).empty());
+    }
+  }
+  platform::SetUnnamedTemporaryFilesForTests(true);
+}
+
+}  // namespace
