@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,12 +20,17 @@ namespace {
 // A mail of three or four attachments is written as it comes; from the
 // fourth output into one directory on, files are opened ahead.
 constexpr int kRunBeforeReserve = 4;
-// The thread is woken when half the reserve is used, and each wake costs two
-// system calls (the wake and the thread's wait again): with 64 files that is
-// one call in sixteen parts, against the four a part costs. The reserve
-// grows towards them with the run, so what a change of directory can waste
-// is at most half the outputs written into the one left.
-constexpr int kMaxReserved = 64;
+// Each wake of the thread costs two system calls (the wake and its wait
+// again), so it is woken only when the reserve is down to kLowWater files,
+// and fills it again: with 128 that is one call in fifty-six parts, against
+// the four a part costs; sixteen files are what the job uses while the
+// thread opens the first of them again. The reserve grows towards its size
+// with the run, so what a change of directory can waste is at most half the
+// outputs written into the one left; and it takes at most an eighth of the
+// files the program may have open, so that the job's own opens never find
+// the limit reached because of it.
+constexpr int kMaxReserved = 128;
+constexpr int kLowWater = 16;
 
 struct Reserve {
   std::mutex lock;
@@ -38,6 +44,7 @@ struct Reserve {
   int fds[kMaxReserved];
   int count = 0;
   std::vector<int> stale;  // files of an earlier directory, for the thread to close
+  int most = kMaxReserved;  // the reserve's size under the limit of open files
   bool refused = false;    // the directory gave no unnamed file: none is tried again for it
   enum { kNotStarted, kRunning, kUnavailable } thread = kNotStarted;
   bool busy = false;
@@ -119,13 +126,15 @@ int TakeReservedUnnamedFile(const std::string& directory, mode_t mode) {
   ++r.run;
   int fd = r.count > 0 ? r.fds[--r.count] : -1;
   if (r.run < kRunBeforeReserve || r.refused) return fd;
-  if (r.thread == Reserve::kNotStarted)  // without it the program goes on without a reserve
+  if (r.thread == Reserve::kNotStarted) {  // without it the program goes on without a reserve
+    struct rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur / 8 < static_cast<rlim_t>(r.most))
+      r.most = static_cast<int>(files.rlim_cur / 8);
     r.thread = StartThread(&r) ? Reserve::kRunning : Reserve::kUnavailable;
+  }
   if (r.thread != Reserve::kRunning) return fd;
-  r.target = r.run / 2 < kMaxReserved ? r.run / 2 : kMaxReserved;
-  // Woken only when half the reserve is used, so a wake is paid per few
-  // outputs, not per output.
-  if (r.count <= r.target / 2) r.wanted.notify_one();
+  r.target = r.run / 2 < r.most ? r.run / 2 : r.most;
+  if (r.count <= kLowWater) r.wanted.notify_one();
   return fd;
 }
 
