@@ -300,6 +300,7 @@ void SetAsideAhead(SafeWrite* w, std::size_t n) {
   std::int64_t from = w->setAside > w->written ? w->setAside : w->written;
   std::int64_t step = w->written < kMaxSetAsideStep ? w->written : kMaxSetAsideStep;
   if (step < static_cast<std::int64_t>(n)) step = static_cast<std::int64_t>(n);
+  w->cutAtCommit = true;
   w->setAside = ::fallocate(w->fd, 0, from, step) == 0 ? from + step : -1;
 }
 
@@ -324,7 +325,7 @@ bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n) {
 
 bool SafeWriteCommit(SafeWrite* w) {
   if (w->fd < 0) return false;
-  bool ok = w->setAside <= w->written || ::ftruncate(w->fd, w->written) == 0;
+  bool ok = !w->cutAtCommit || ::ftruncate(w->fd, w->written) == 0;
   if (ok && w->policy.sync) ok = ::fsync(w->fd) == 0;
   if (ok && w->tempPath.empty() && LinkInPlace(w)) {
     // A close that fails (a delayed write error) takes the file away again:

@@ -108,8 +108,11 @@ struct SafeWrite {
   SafeWriteOpenResult refused = SafeWriteOpenResult::kOpened;
   std::int64_t written = 0;
   // The end of the space set aside ahead of the writes (the file's length
-  // meanwhile); 0 for none, -1 once the file system refused it.
+  // meanwhile); 0 for none, -1 once the file system refused it. A refusal
+  // may still have set some aside: once any was asked for, the commit cuts
+  // the file to what was written.
   std::int64_t setAside = 0;
+  bool cutAtCommit = false;
 };
 
 // Opens the temporary file for `path` (relative paths against the current

@@ -55,6 +55,10 @@ Reserve* gReserve = nullptr;
 
 bool HasWork(const Reserve& r) { return !r.stale.empty() || (!r.refused && r.count < r.target); }
 
+// Files are opened a batch at a time and put in the reserve together: the
+// lock is taken once a batch, so the job's takes seldom find it held.
+constexpr int kBatch = 8;
+
 void* OpenAhead(void* arg) {
   Reserve& r = *static_cast<Reserve*>(arg);
   std::unique_lock<std::mutex> guard(r.lock);
@@ -66,21 +70,30 @@ void* OpenAhead(void* arg) {
     r.busy = true;
     std::vector<int> stale;
     stale.swap(r.stale);
-    bool open = !r.refused && r.count < r.target;
+    int wanted = r.refused ? 0 : r.target - r.count;
+    if (wanted > kBatch) wanted = kBatch;
     unsigned generation = r.generation;
     mode_t mode = r.mode;
-    if (open && directory != r.directory) directory = r.directory;
+    if (wanted > 0 && directory != r.directory) directory = r.directory;
     guard.unlock();
     for (int fd : stale) ::close(fd);
-    int fd = open ? ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
+    int opened[kBatch];
+    int n = 0;
+    bool refused = false;
+    while (n < wanted) {
+      int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+      if (fd < 0) {
+        refused = true;  // the caller's own open then tells why
+        break;
+      }
+      opened[n++] = fd;
+    }
     guard.lock();
-    if (!open) continue;
-    if (generation != r.generation || r.count >= r.target) {
-      if (fd >= 0) r.stale.push_back(fd);
-    } else if (fd < 0) {
-      r.refused = true;  // the caller's own open then tells why
-    } else {
-      r.fds[r.count++] = fd;
+    bool current = generation == r.generation;
+    if (current && refused) r.refused = true;
+    for (int i = 0; i < n; ++i) {
+      if (current && r.count < r.target) r.fds[r.count++] = opened[i];
+      else r.stale.push_back(opened[i]);
     }
   }
 }
