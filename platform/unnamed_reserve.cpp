@@ -2,12 +2,16 @@
 // directory, and the thread that opens them.
 #include "platform/internal/unnamed_reserve.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <mutex>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,8 +38,13 @@ constexpr int kLowWater = 16;
 
 struct Reserve {
   std::mutex lock;
-  std::condition_variable wanted;  // the thread has files to open or to close
-  std::condition_variable settled;  // the thread has nothing to do
+  // The thread sleeps on this word (a futex: one system call to sleep and
+  // one to wake, where a condition variable takes a third to hand the lock
+  // back); a wake changes it, so a wake between the thread's look and its
+  // sleep is not lost.
+  std::atomic<std::uint32_t> wakes{0};
+  bool sleeping = false;
+  std::condition_variable settled;  // the thread sleeps with nothing to do, for tests
   std::string directory;
   mode_t mode = 0;
   unsigned generation = 0;  // changes with the directory and mode: a file opened for an earlier one is closed
@@ -47,8 +56,8 @@ struct Reserve {
   int most = kMaxReserved;  // the reserve's size under the limit of open files
   bool refused = false;    // the directory gave no unnamed file: none is tried again for it
   enum { kNotStarted, kRunning, kUnavailable } thread = kNotStarted;
-  bool busy = false;
 };
+static_assert(sizeof(std::atomic<std::uint32_t>) == 4 && std::atomic<std::uint32_t>::is_always_lock_free);
 
 // Made once and never freed: the thread waits on it until the program ends.
 Reserve* gReserve = nullptr;
@@ -59,15 +68,37 @@ bool HasWork(const Reserve& r) { return !r.stale.empty() || (!r.refused && r.cou
 // lock is taken once a batch, so the job's takes seldom find it held.
 constexpr int kBatch = 8;
 
+// Under the lock: whether the thread is to be woken, which the caller does
+// once it has let the lock go.
+bool NeedsWake(Reserve& r) {
+  if (!r.sleeping || !HasWork(r)) return false;
+  r.sleeping = false;
+  r.wakes.fetch_add(1);
+  return true;
+}
+
+void WakeThread(Reserve& r) {
+  ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&r.wakes), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+// Called with the lock held; gives it back held. Returns at once when the
+// word moved on since it was read, and may return early: the caller looks again.
+void Sleep(Reserve& r, std::unique_lock<std::mutex>& guard) {
+  r.sleeping = true;
+  std::uint32_t seen = r.wakes.load();
+  r.settled.notify_all();
+  guard.unlock();
+  ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&r.wakes), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+  guard.lock();
+  r.sleeping = false;
+}
+
 void* OpenAhead(void* arg) {
   Reserve& r = *static_cast<Reserve*>(arg);
   std::unique_lock<std::mutex> guard(r.lock);
   std::string directory;
   for (;;) {
-    r.busy = false;
-    r.settled.notify_all();
-    r.wanted.wait(guard, [&r] { return HasWork(r); });
-    r.busy = true;
+    while (!HasWork(r)) Sleep(r, guard);
     std::vector<int> stale;
     stale.swap(r.stale);
     int wanted = r.refused ? 0 : r.target - r.count;
@@ -117,6 +148,18 @@ bool StartThread(Reserve* r) {
   return started;
 }
 
+// Starts the thread at the first run that wants it; false where it cannot
+// start, and the program goes on without a reserve.
+bool Started(Reserve& r) {
+  if (r.thread == Reserve::kNotStarted) {
+    struct rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur / 8 < static_cast<rlim_t>(r.most))
+      r.most = static_cast<int>(files.rlim_cur / 8);
+    r.thread = StartThread(&r) ? Reserve::kRunning : Reserve::kUnavailable;
+  }
+  return r.thread == Reserve::kRunning;
+}
+
 void StartRun(Reserve& r, const std::string& directory, mode_t mode) {
   for (int i = 0; i < r.count; ++i) r.stale.push_back(r.fds[i]);
   r.count = 0;
@@ -126,7 +169,6 @@ void StartRun(Reserve& r, const std::string& directory, mode_t mode) {
   ++r.generation;
   r.directory = directory;
   r.mode = mode;
-  if (!r.stale.empty()) r.wanted.notify_one();
 }
 
 }  // namespace
@@ -134,20 +176,17 @@ void StartRun(Reserve& r, const std::string& directory, mode_t mode) {
 int TakeReservedUnnamedFile(const std::string& directory, mode_t mode) {
   if (gReserve == nullptr) gReserve = new Reserve;
   Reserve& r = *gReserve;
-  std::lock_guard<std::mutex> guard(r.lock);
+  // Never waited for: while the thread holds the lock the caller opens its
+  // own file, which costs less than the two system calls of a wait.
+  std::unique_lock<std::mutex> guard(r.lock, std::try_to_lock);
+  if (!guard.owns_lock()) return -1;
   if (r.mode != mode || r.directory != directory) StartRun(r, directory, mode);
   ++r.run;
   int fd = r.count > 0 ? r.fds[--r.count] : -1;
-  if (r.run < kRunBeforeReserve || r.refused) return fd;
-  if (r.thread == Reserve::kNotStarted) {  // without it the program goes on without a reserve
-    struct rlimit files {};
-    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur / 8 < static_cast<rlim_t>(r.most))
-      r.most = static_cast<int>(files.rlim_cur / 8);
-    r.thread = StartThread(&r) ? Reserve::kRunning : Reserve::kUnavailable;
-  }
-  if (r.thread != Reserve::kRunning) return fd;
-  r.target = r.run / 2 < r.most ? r.run / 2 : r.most;
-  if (r.count <= kLowWater) r.wanted.notify_one();
+  if (r.run >= kRunBeforeReserve && !r.refused && Started(r)) r.target = r.run / 2 < r.most ? r.run / 2 : r.most;
+  bool wake = (r.count <= kLowWater || !r.stale.empty()) && NeedsWake(r);
+  guard.unlock();
+  if (wake) WakeThread(r);
   return fd;
 }
 
@@ -156,8 +195,13 @@ int ReservedUnnamedFiles() {
   Reserve& r = *gReserve;
   std::unique_lock<std::mutex> guard(r.lock);
   if (r.thread == Reserve::kRunning) {
-    r.wanted.notify_one();  // the reserve's own wake waits for half of it to be used
-    r.settled.wait(guard, [&r] { return !r.busy && !HasWork(r); });
+    // The reserve's own wake waits until it is low.
+    if (NeedsWake(r)) {
+      guard.unlock();
+      WakeThread(r);
+      guard.lock();
+    }
+    r.settled.wait(guard, [&r] { return r.sleeping && !HasWork(r); });
   }
   return r.count;
 }
