@@ -293,21 +293,25 @@ constexpr std::int64_t kSetAsideAfter = 1 << 20;
 constexpr std::int64_t kMaxSetAsideStep = std::int64_t{64} << 20;
 
 // Sets space aside for the writes to come, where the file system can (the
-// call, not the C library's version, which would write zeros instead). A
-// refusal (no room for all of it, no such call) only ends the setting aside:
-// the writes then find their room as they go.
+// call, not the C library's version, which would write zeros instead),
+// past the file's length: the length the disk records then grows only as
+// the data reaches it, so a crash leaves a file short of its end, never one
+// of its full length with zeros where the data did not arrive. A refusal (no
+// room for all of it, no such call) only ends the setting aside: the writes
+// then find their room as they go.
 void SetAsideAhead(SafeWrite* w, std::size_t n) {
   std::int64_t from = w->setAside > w->written ? w->setAside : w->written;
   std::int64_t step = w->written < kMaxSetAsideStep ? w->written : kMaxSetAsideStep;
   if (step < static_cast<std::int64_t>(n)) step = static_cast<std::int64_t>(n);
   w->cutAtCommit = true;
-  w->setAside = ::fallocate(w->fd, 0, from, step) == 0 ? from + step : -1;
+  w->setAside = ::fallocate(w->fd, FALLOC_FL_KEEP_SIZE, from, step) == 0 ? from + step : -1;
 }
 
 }  // namespace
 
 bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n) {
-  if (w->written >= kSetAsideAfter && w->setAside >= 0 && w->written + static_cast<std::int64_t>(n) > w->setAside)
+  if (w->linkFirst && w->written >= kSetAsideAfter && w->setAside >= 0 &&
+      w->written + static_cast<std::int64_t>(n) > w->setAside)
     SetAsideAhead(w, n);
   w->written += static_cast<std::int64_t>(n);
   const auto* p = static_cast<const unsigned char*>(data);
@@ -325,6 +329,7 @@ bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n) {
 
 bool SafeWriteCommit(SafeWrite* w) {
   if (w->fd < 0) return false;
+  // Cut to its own length, a file gives back the space set aside past it.
   bool ok = !w->cutAtCommit || ::ftruncate(w->fd, w->written) == 0;
   if (ok && w->policy.sync) ok = ::fsync(w->fd) == 0;
   if (ok && w->tempPath.empty() && LinkInPlace(w)) {
@@ -341,6 +346,11 @@ bool SafeWriteCommit(SafeWrite* w) {
     w->refused = LookAtName(*w, w->kept, w->keptCount, &st, &exists);
     ok = w->refused == SafeWriteOpenResult::kOpened;
     if (ok) KeepMode(*w, exists, st);
+    // Space set aside holds the data only once the data is on the disk; the
+    // file system makes a file renamed over another reach the disk first
+    // only where it has given the file no space yet. Without this, a crash
+    // could leave the replaced name empty.
+    if (ok && exists && w->cutAtCommit) ok = ::fdatasync(w->fd) == 0;
   }
   if (ok && w->tempPath.empty()) ok = NameUnnamedFile(w);
   if (::close(w->fd) != 0) ok = false;

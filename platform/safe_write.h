@@ -107,10 +107,10 @@ struct SafeWrite {
   // kOpened, or why the commit's checks refused the name.
   SafeWriteOpenResult refused = SafeWriteOpenResult::kOpened;
   std::int64_t written = 0;
-  // The end of the space set aside ahead of the writes (the file's length
-  // meanwhile); 0 for none, -1 once the file system refused it. A refusal
-  // may still have set some aside: once any was asked for, the commit cuts
-  // the file to what was written.
+  // The end of the space set aside ahead of the writes, past the file's
+  // length; 0 for none, -1 once the file system refused it. A refusal may
+  // still have set some aside: once any was asked for, the commit gives
+  // back what the writes did not take.
   std::int64_t setAside = 0;
   bool cutAtCommit = false;
 };
@@ -130,7 +130,9 @@ SafeWriteOpenResult SafeWriteCheckName(const SafeWrite& w);
 // Once a file is large, space is set aside ahead of its writes: a write
 // into space the file system already holds for the file costs it a quarter
 // less than one for which it must find room page by page (ext4's delayed
-// allocation). The commit cuts the file to what was written.
+// allocation). The file's length stays what was written; the commit gives
+// back the space the writes did not take. Not for a file that replaces
+// another found at the open (see SafeWriteCommit).
 bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n);
 // Syncs as the policy says, closes and puts the file in place. False when any of
 // it failed; the temporary file is then gone and the name keeps what it held.

@@ -4,6 +4,7 @@
 // open file behind when the run moves on; and a large output, given space
 // ahead of its writes, is cut to what was written.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,43 +120,71 @@ TEST_F(SafeWriteAheadTest, ARunOfOutputsTakesFilesOpenedAheadForItsOwnDirectory)
   }
 }
 
+// Whether the file system under `dir` sets space aside for a file.
+bool SetsSpaceAside(const std::string& dir) {
+  std::string probe = dir + "/probe";
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  bool sets = fd >= 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 1 << 20) == 0;
+  if (fd >= 0) ::close(fd);
+  ::unlink(probe.c_str());
+  return sets;
+}
+
 // A large output is written in pieces of several sizes, with unnamed and
-// with named temporary files: the file put in place holds exactly what was
-// written, and no more space than that; a large output dropped leaves
-// nothing.
+// with named temporary files, into a free name and over a file: its length
+// is what was written all along, space was set aside ahead of its writes
+// only where the name was not found taken at the open, and the file put in
+// place holds exactly what was written in no more space than that; a large
+// output dropped leaves nothing.
 TEST_F(SafeWriteAheadTest, ALargeOutputIsCutToWhatWasWritten) {
   const std::string bytes = RandomBytes((5 << 20) + 123, 7);
   const std::size_t pieces[] = {4096, 1, 65536, 3 << 20, 131072, 77};
+  const long long size = static_cast<long long>(bytes.size());
+  const bool setsAside = SetsSpaceAside(dir->path());
+  if (!setsAside) std::fprintf(stderr, "the file system sets no space aside: only the lengths are checked\n");
+  const std::string target = *dir / "large.bin";
   for (bool unnamed : {true, false}) {
-    SCOPED_TRACE(unnamed ? "unnamed" : "named");
     platform::SetUnnamedTemporaryFilesForTests(unnamed);
-    for (const platform::SafeWritePolicy& policy : {platform::kOutputFilePolicy, platform::kPartFilePolicy}) {
-      const std::string target = *dir / "large.bin";
-      platform::SafeWrite w;
-      ASSERT_EQ(platform::SafeWriteOpen(&w, target.c_str(), policy), platform::SafeWriteOpenResult::kOpened);
-      for (std::size_t at = 0, i = 0; at < bytes.size(); ++i) {
-        std::size_t n = std::min(pieces[i % std::size(pieces)], bytes.size() - at);
-        ASSERT_TRUE(platform::SafeWriteBytes(&w, bytes.data() + at, n));
-        at += n;
+    for (bool part : {false, true}) {
+      for (bool overAFile : {false, true}) {
+        SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + (part ? " part" : " output") +
+                     (overAFile ? " over a file" : " into a free name"));
+        if (overAFile) testing_support::WriteFile(target, "old");
+        platform::SafeWrite w;
+        ASSERT_EQ(platform::SafeWriteOpen(&w, target.c_str(), part ? platform::kPartFilePolicy : platform::kOutputFilePolicy),
+                  platform::SafeWriteOpenResult::kOpened);
+        for (std::size_t at = 0, i = 0; at < bytes.size(); ++i) {
+          std::size_t n = std::min(pieces[i % std::size(pieces)], bytes.size() - at);
+          ASSERT_TRUE(platform::SafeWriteBytes(&w, bytes.data() + at, n));
+          at += n;
+        }
+        struct stat st {};
+        ASSERT_EQ(::fstat(w.fd, &st), 0);
+        EXPECT_EQ(st.st_size, static_cast<off_t>(size));
+        bool nameFreeAtOpen = part || !overAFile;
+        if (setsAside && nameFreeAtOpen) {
+          EXPECT_GT(st.st_blocks * 512, size + (1 << 20)) << "space set aside";
+        } else {
+          EXPECT_LE(st.st_blocks * 512, size + 64 * 1024) << "no space set aside";
+        }
+        ASSERT_TRUE(platform::SafeWriteCommit(&w));
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, static_cast<off_t>(size));
+        EXPECT_TRUE(ReadFile(target) == bytes);
+        // Blocks are counted in 512 bytes; a file system may round up to its
+        // block or keep a block of its own, never megabytes more.
+        EXPECT_LE(st.st_blocks * 512, size + 64 * 1024);
+        EXPECT_EQ(ListDir(dir->path()), Strings{"large.bin"});
+        ASSERT_EQ(::unlink(target.c_str()), 0);
       }
-      ASSERT_TRUE(platform::SafeWriteCommit(&w));
-      struct stat st {};
-      ASSERT_EQ(::stat(target.c_str(), &st), 0);
-      EXPECT_EQ(st.st_size, static_cast<off_t>(bytes.size()));
-      EXPECT_TRUE(ReadFile(target) == bytes);
-      // Blocks are counted in 512 bytes; a file system may round up to its
-      // block or keep a block of its own, never megabytes more.
-      EXPECT_LE(st.st_blocks * 512, static_cast<long long>(bytes.size()) + 64 * 1024);
-      EXPECT_EQ(ListDir(dir->path()), Strings{"large.bin"});
-      ASSERT_EQ(::unlink(target.c_str()), 0);
-
-      ASSERT_EQ(platform::SafeWriteOpen(&w, target.c_str(), policy), platform::SafeWriteOpenResult::kOpened);
+      platform::SafeWrite w;
+      ASSERT_EQ(platform::SafeWriteOpen(&w, target.c_str(), part ? platform::kPartFilePolicy : platform::kOutputFilePolicy),
+                platform::SafeWriteOpenResult::kOpened);
       ASSERT_TRUE(platform::SafeWriteBytes(&w, bytes.data(), bytes.size()));
       platform::SafeWriteCancel(&w);
       EXPECT_TRUE(ListDir(dir->path()).empty());
     }
   }
-  platform::SetUnnamedTemporaryFilesForTests(true);
 }
 
 }  // namespace
