@@ -4,7 +4,10 @@
 // match byte for byte.
 #pragma once
 
-enum class SimdPath { kScalar, kSsse3, kAvx2 };
+// Each path has the instructions of those before it. On kAvx512Vbmi the
+// encoder's lines take AVX-512's byte permutes; the other kernels take their
+// AVX2 loops there.
+enum class SimdPath { kScalar, kSsse3, kAvx2, kAvx512Vbmi };
 
 // The path the kernels take: the best one, unless UseSimdPath chose another.
 SimdPath CurrentSimdPath();

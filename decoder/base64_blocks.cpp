@@ -185,7 +185,7 @@ template <bool kTopBitOutside>
 
 BlockRun DecodeAlphabetBlocks(SimdPath path, bool topBitOutside, const unsigned char* in, std::size_t length,
                               std::size_t units, unsigned char* out, std::size_t room) {
-  if (path == SimdPath::kAvx2)
+  if (path >= SimdPath::kAvx2)
     return topBitOutside ? DecodeAvx2<true>(in, length, units, out, room)
                          : DecodeAvx2<false>(in, length, units, out, room);
   if (path == SimdPath::kSsse3)

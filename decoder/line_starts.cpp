@@ -56,7 +56,7 @@ const unsigned char* FindMarkedLineStart(SimdPath path, const unsigned char* beg
   if (end - begin < 2) return end;
 #if defined(__x86_64__) || defined(__i386__)
   // SSE2 is every x86-64 processor's; the SSSE3 path takes it.
-  if (path == SimdPath::kAvx2) return FindAvx2(begin + 1, end);
+  if (path >= SimdPath::kAvx2) return FindAvx2(begin + 1, end);
   if (path == SimdPath::kSsse3) return FindSse2(begin + 1, end);
 #endif
   (void)path;

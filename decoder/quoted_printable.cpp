@@ -184,6 +184,7 @@ void DecodeRuns(QuotedPrintableState& state, Cursor& k) {
 #if defined(__x86_64__) || defined(__i386__)
   // SSE2 is every x86-64 processor's; the SSSE3 path takes it.
   switch (CurrentSimdPath()) {
+    case SimdPath::kAvx512Vbmi:
     case SimdPath::kAvx2:
       DecodeRunsAvx2(state, k);
       return;

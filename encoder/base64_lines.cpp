@@ -6,6 +6,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
+#include <cstdint>
+
 namespace {
 
 constexpr std::size_t kLineBytes = 54;
@@ -62,6 +64,50 @@ constexpr std::size_t kLineChars = 72;
   }
 }
 
+// AVX-512 VBMI: one byte permute spreads 48 bytes over 16 lanes as above,
+// one multishift takes each 6-bit value to a byte of its own (the lane
+// s1 s0 s2 s1 holds the values at bits 10, 4, 22 and 16; the second lane of
+// each 64-bit word at 32 more), and one more permute looks the values up
+// in the alphabet, which takes only a value's low six bits.
+#define ONDRIX_VBMI_SPREAD(g) 3 * (g) + 1, 3 * (g), 3 * (g) + 2, 3 * (g) + 1
+constexpr std::uint64_t kValueShifts = 0x3036242a1016040aULL;
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr unsigned char kVbmiSpread[64] = {
+    ONDRIX_VBMI_SPREAD(0),  ONDRIX_VBMI_SPREAD(1),  ONDRIX_VBMI_SPREAD(2),  ONDRIX_VBMI_SPREAD(3),
+    ONDRIX_VBMI_SPREAD(4),  ONDRIX_VBMI_SPREAD(5),  ONDRIX_VBMI_SPREAD(6),  ONDRIX_VBMI_SPREAD(7),
+    ONDRIX_VBMI_SPREAD(8),  ONDRIX_VBMI_SPREAD(9),  ONDRIX_VBMI_SPREAD(10), ONDRIX_VBMI_SPREAD(11),
+    ONDRIX_VBMI_SPREAD(12), ONDRIX_VBMI_SPREAD(13), ONDRIX_VBMI_SPREAD(14), ONDRIX_VBMI_SPREAD(15)};
+
+[[gnu::target("avx512f,avx512bw,avx512vbmi")]] inline __m512i CharsVbmi(__m512i bytes, __m512i spread,
+                                                                         __m512i alphabet) {
+  // The zero-masked forms: the plain ones start from an undefined register,
+  // which GCC 12 takes for an uninitialised read.
+  constexpr __mmask64 kAll = ~__mmask64{0};
+  __m512i lanes = _mm512_maskz_permutexvar_epi8(kAll, spread, bytes);
+  __m512i values =
+      _mm512_maskz_multishift_epi64_epi8(kAll, _mm512_set1_epi64(static_cast<long long>(kValueShifts)), lanes);
+  return _mm512_maskz_permutexvar_epi8(kAll, values, alphabet);
+}
+
+// A line as bytes 0-47 (64 characters) and 48-53 (8 more), each loaded
+// under a mask that reads none of the bytes past the line.
+[[gnu::target("avx512f,avx512bw,avx512vbmi")]] void LinesVbmi(const unsigned char* in, std::size_t lines,
+                                                              unsigned char* out, bool crLf) {
+  const __m512i spread = _mm512_loadu_si512(kVbmiSpread);
+  const __m512i alphabet = _mm512_loadu_si512(kAlphabet);
+  constexpr __mmask64 kFirst48 = (std::uint64_t{1} << 48) - 1;
+  constexpr __mmask64 kLast6 = (std::uint64_t{1} << 6) - 1;
+  for (std::size_t l = 0; l < lines; ++l) {
+    _mm512_storeu_si512(out, CharsVbmi(_mm512_maskz_loadu_epi8(kFirst48, in), spread, alphabet));
+    __m512i tail = CharsVbmi(_mm512_maskz_loadu_epi8(kLast6, in + 48), spread, alphabet);
+    _mm512_mask_storeu_epi8(out + 64, 0xFF, tail);
+    in += kLineBytes;
+    out += kLineChars;
+    if (crLf) *out++ = '\r';
+    *out++ = '\n';
+  }
+}
+
 [[gnu::target("ssse3")]] inline __m128i CharsSsse3(__m128i lanes) {
   __m128i firstThird =
       _mm_mulhi_epu16(_mm_and_si128(lanes, _mm_set1_epi32(0x0FC0FC00)), _mm_set1_epi32(0x04000040));
@@ -98,7 +144,8 @@ constexpr std::size_t kLineChars = 72;
 }  // namespace
 
 std::size_t EncodeWholeLines(SimdPath path, const unsigned char* in, std::size_t lines, unsigned char* out, bool crLf) {
-  if (path == SimdPath::kAvx2) LinesAvx2(in, lines, out, crLf);
+  if (path == SimdPath::kAvx512Vbmi) LinesVbmi(in, lines, out, crLf);
+  else if (path == SimdPath::kAvx2) LinesAvx2(in, lines, out, crLf);
   else if (path == SimdPath::kSsse3) LinesSsse3(in, lines, out, crLf);
   else return 0;
   return lines;

@@ -4,6 +4,10 @@
 // on each vector path and the scalar one.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <new>
 #include <random>
 #include <string>
@@ -56,14 +60,39 @@ struct Span {
   unsigned char* data;
 };
 
+// A copy of `bytes` that ends where an unmapped page begins, so that a read
+// past it faults in any build: the sanitizer does not see the masked loads
+// and stores of AVX-512.
+struct GuardedCopy {
+  explicit GuardedCopy(const std::vector<unsigned char>& bytes) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    size = (bytes.size() + page - 1) / page * page + page;
+    base = static_cast<unsigned char*>(::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ::mprotect(base + size - page, page, PROT_NONE);
+    data = base + size - page - bytes.size();
+    std::copy(bytes.begin(), bytes.end(), data);
+  }
+  ~GuardedCopy() { ::munmap(base, size); }
+  unsigned char* base;
+  unsigned char* data;
+  std::size_t size;
+};
+
+// Bytes behind an output's room that no call may write.
+constexpr std::size_t kGuardBytes = 64;
+constexpr unsigned char kUntouched = 0xEE;
+
 void Check(const std::vector<unsigned char>& in, std::size_t offset, std::size_t room, unsigned column, bool crLf,
            std::size_t most = SIZE_MAX) {
   Span input(offset, in.size());
   std::copy(in.begin(), in.end(), input.data);
-  Span output(offset % 8, room);
+  Span output(offset % 8, room + kGuardBytes);
+  std::fill(output.data, output.data + room + kGuardBytes, kUntouched);
   const std::uint32_t startBits = 0x5A5A5A5Au;
   EncodeKernelState state{startBits, column};
   EncodeKernelResult r = EncodeBase64Groups(state, input.data, in.size(), most, output.data, room, crLf);
+  for (std::size_t i = r.produced; i < room + kGuardBytes; ++i)
+    ASSERT_EQ(output.data[i], kUntouched) << "written " << i - r.produced << " bytes past the output";
   // Groups behind the limit may not be taken, but their bytes may be looked at.
   const std::size_t seen = std::min(std::min(most, in.size()) / 3 * 3 + 2, in.size());
   std::vector<unsigned char> allowed(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(seen));
@@ -72,6 +101,10 @@ void Check(const std::vector<unsigned char>& in, std::size_t offset, std::size_t
   ASSERT_EQ(std::string(reinterpret_cast<char*>(output.data), r.produced), p.out);
   ASSERT_EQ(state.column, p.column);
   ASSERT_EQ(state.bits, p.bits);
+  GuardedCopy guarded(in);
+  EncodeKernelState again{startBits, column};
+  EncodeKernelResult g = EncodeBase64Groups(again, guarded.data, in.size(), most, output.data, room, crLf);
+  ASSERT_EQ(std::string(reinterpret_cast<char*>(output.data), g.produced), p.out);
 }
 
 using EncodeKernelTest = testing_support::SimdPathTest;
@@ -114,6 +147,6 @@ TEST_P(EncodeKernelTest, StopsAtTheLastGroupTheOutputTakesWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, EncodeKernelTest, ONDRIX_EACH_SIMD_PATH);
+INSTANTIATE_TEST_SUITE_P(Paths, EncodeKernelTest, ONDRIX_EACH_ENCODER_PATH);
 
 }  // namespace

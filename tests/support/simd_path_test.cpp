@@ -13,6 +13,7 @@ std::string SimdPathName(const ::testing::TestParamInfo<SimdPath>& info) {
     case SimdPath::kScalar: return "Scalar";
     case SimdPath::kSsse3: return "Ssse3";
     case SimdPath::kAvx2: return "Avx2";
+    case SimdPath::kAvx512Vbmi: return "Avx512Vbmi";
   }
   return "Unknown";
 }

@@ -10,7 +10,8 @@
 namespace testing_support {
 
 // The kernels' tests run once on each path (core/simd_path.h), named by it;
-// a path this processor lacks is skipped.
+// a path this processor lacks is skipped. The decoders' kernels have no
+// loop of their own on kAvx512Vbmi: the encoder's tests alone take it.
 class SimdPathTest : public ::testing::TestWithParam<SimdPath> {
  protected:
   void SetUp() override;
@@ -19,5 +20,8 @@ class SimdPathTest : public ::testing::TestWithParam<SimdPath> {
 std::string SimdPathName(const ::testing::TestParamInfo<SimdPath>& info);
 #define ONDRIX_EACH_SIMD_PATH \
   ::testing::Values(SimdPath::kScalar, SimdPath::kSsse3, SimdPath::kAvx2), ::testing_support::SimdPathName
+#define ONDRIX_EACH_ENCODER_PATH                                                                    \
+  ::testing::Values(SimdPath::kScalar, SimdPath::kSsse3, SimdPath::kAvx2, SimdPath::kAvx512Vbmi), \
+      ::testing_support::SimdPathName
 
 }  // namespace testing_support
