@@ -8,6 +8,7 @@
 #include "platform/host.h"
 #include "platform/testing.h"
 #include "platform/internal/state.h"
+#include "platform/internal/unnamed_reserve.h"
 #include "platform/window.h"
 
 using namespace platform::detail;
@@ -61,6 +62,7 @@ bool TakePaint(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
 // Waits for the host's next events. With no host there is nobody to wait
 // for, and the loop that waits must still end.
 void Wait() {
+  platform::ReleaseReservedUnnamedFiles();
   if (platform::Host* host = platform::CurrentHost())
     host->PollEvents(true);
   else

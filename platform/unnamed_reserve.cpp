@@ -190,6 +190,17 @@ int TakeReservedUnnamedFile(const std::string& directory, mode_t mode) {
   return fd;
 }
 
+void ReleaseReservedUnnamedFiles() {
+  if (gReserve == nullptr) return;
+  Reserve& r = *gReserve;
+  std::unique_lock<std::mutex> guard(r.lock);
+  if (r.count == 0 && r.target == 0) return;
+  StartRun(r, "", 0);
+  bool wake = NeedsWake(r);
+  guard.unlock();
+  if (wake) WakeThread(r);
+}
+
 int ReservedUnnamedFiles() {
   if (gReserve == nullptr) return 0;
   Reserve& r = *gReserve;

@@ -22,4 +22,10 @@ namespace platform {
 // starts no thread and opens nothing it does not use.
 int TakeReservedUnnamedFile(const std::string& directory, mode_t mode);
 
+// Closes the files opened ahead, and the next outputs start a new run. The
+// layer calls it when the program waits for the user: a job is over or
+// asks something, and an open file must not keep the user from unmounting
+// the disk the outputs went to.
+void ReleaseReservedUnnamedFiles();
+
 }  // namespace platform

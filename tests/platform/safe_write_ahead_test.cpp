@@ -83,8 +83,9 @@ void ExpectRun(const std::string& dir, const Strings& names) {
 
 // Runs into three directories, one of them on another file system (where
 // the machine has one), and back: every output lands whole in its own
-// directory, and what the reserve holds when a run ends is all it keeps
-// open, the files of the directories left behind being closed.
+// directory, what the reserve holds when a run ends is all it keeps open,
+// the files of the directories left behind being closed, and nothing stays
+// open while the program waits for the user.
 TEST_F(SafeWriteAheadTest, ARunOfOutputsTakesFilesOpenedAheadForItsOwnDirectory) {
   mode_t savedMask = ::umask(022);
   const std::string a = *dir / "a", b = *dir / "b";
@@ -101,6 +102,16 @@ TEST_F(SafeWriteAheadTest, ARunOfOutputsTakesFilesOpenedAheadForItsOwnDirectory)
     inElsewhere = WriteRun(elsewhere, 0, 200);
     EXPECT_EQ(OpenDescriptors(), before + platform::ReservedUnnamedFiles());
   }
+  // The program waits for the user: nothing opened ahead stays open.
+  int heldWhileWaiting = -1;
+  host->WhenIdle([&] {
+    heldWhileWaiting = platform::ReservedUnnamedFiles();
+    PostQuitMessage(0);
+  });
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+  EXPECT_EQ(heldWhileWaiting, 0);
+  EXPECT_EQ(OpenDescriptors(), before);
   Strings more = WriteRun(a, 200, 3);
   inA.insert(inA.end(), more.begin(), more.end());
   Strings inB = WriteRun(b, 0, 40);
