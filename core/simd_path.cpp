@@ -23,7 +23,7 @@ namespace {
 SimdPath Detect() {
 #if defined(__x86_64__) || defined(__i386__)
   if (CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
-      CPU_FEATURE_ACTIVE(AVX512_VBMI))
+      CPU_FEATURE_ACTIVE(AVX512_VBMI) && CPU_FEATURE_ACTIVE(AVX512_VBMI2))
     return SimdPath::kAvx512Vbmi;
   if (CPU_FEATURE_ACTIVE(AVX2)) return SimdPath::kAvx2;
   if (CPU_FEATURE_ACTIVE(SSSE3)) return SimdPath::kSsse3;

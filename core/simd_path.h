@@ -4,8 +4,9 @@
 // match byte for byte.
 #pragma once
 
-// Each path has the instructions of those before it. On kAvx512Vbmi the
-// encoder's lines take AVX-512's byte permutes; the other kernels take their
+// Each path has the instructions of those before it. On kAvx512Vbmi (AVX-512
+// with VBMI and VBMI2) the encoder's lines take its byte permutes and the
+// quoted-printable decoder its byte compress; the other kernels take their
 // AVX2 loops there.
 enum class SimdPath { kScalar, kSsse3, kAvx2, kAvx512Vbmi };
 

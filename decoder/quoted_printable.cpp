@@ -174,6 +174,64 @@ struct Avx2Runs {
   while (SettleSequence(state, k));
 }
 
+// AVX-512 with VBMI2: 64 bytes at a time with all their '=' sequences. The
+// bytes one and two behind each position are loaded beside the block; each
+// '=' followed by two hex digits takes their value, and the digits and each
+// soft line break ("=\n", "=\r\n") are dropped by one byte compress. A
+// sequence that runs past the block moves the next block's start on by its
+// bytes past it. A block holding any other '=' gives way, and the caller
+// settles the sequences one by one up to past it. Blocks run while 66 bytes
+// are left: the loads behind the block's last byte read 2 past it.
+[[gnu::always_inline, gnu::target("avx512f,avx512bw,avx512vbmi2")]] inline __mmask64 HexDigits(__m512i c, __m512i* value) {
+  __m512i digit = _mm512_sub_epi8(c, _mm512_set1_epi8('0'));
+  __m512i letter = _mm512_sub_epi8(_mm512_or_si512(c, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('a'));
+  __mmask64 isDigit = _mm512_cmplt_epu8_mask(digit, _mm512_set1_epi8(10));
+  __mmask64 isLetter = _mm512_cmplt_epu8_mask(letter, _mm512_set1_epi8(6));
+  *value = _mm512_mask_blend_epi8(isDigit, _mm512_add_epi8(letter, _mm512_set1_epi8(10)), digit);
+  return isDigit | isLetter;
+}
+
+[[gnu::always_inline, gnu::target("avx512f,avx512bw,avx512vbmi2")]] inline void BlocksVbmi2(Cursor& k) {
+  const __m512i equals = _mm512_set1_epi8('=');
+  while (k.end - k.in >= 66) {
+    __m512i block = _mm512_loadu_si512(k.in);
+    __mmask64 eq = _mm512_cmpeq_epi8_mask(block, equals);
+    if (eq == 0) {
+      _mm512_storeu_si512(k.out, block);
+      k.in += 64;
+      k.out += 64;
+      continue;
+    }
+    __m512i first = _mm512_loadu_si512(k.in + 1);
+    __m512i second = _mm512_loadu_si512(k.in + 2);
+    __m512i high, low;
+    __mmask64 hex = eq & HexDigits(first, &high) & HexDigits(second, &low);
+    __mmask64 lf = eq & _mm512_cmpeq_epi8_mask(first, _mm512_set1_epi8('\n'));
+    __mmask64 crLf = eq & _mm512_cmpeq_epi8_mask(first, _mm512_set1_epi8('\r')) &
+                     _mm512_cmpeq_epi8_mask(second, _mm512_set1_epi8('\n'));
+    if ((eq & ~(hex | lf | crLf)) != 0) return;
+    __m512i value = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(high, _mm512_set1_epi8(0x0F)), 4), low);
+    __m512i bytes = _mm512_mask_blend_epi8(hex, block, value);
+    __mmask64 dropped = hex << 1 | hex << 2 | lf | lf << 1 | crLf | crLf << 1 | crLf << 2;
+    __mmask64 kept = ~dropped;
+    // Bytes past the block that its last sequence takes: 2 for one at byte
+    // 63 with two bytes behind it, 1 for one at 62, or at 63 with one.
+    const __mmask64 threeBytes = hex | crLf;
+    std::size_t past = threeBytes >> 63 ? 2 : ((threeBytes >> 62) & 1) != 0 || lf >> 63 ? 1 : 0;
+    _mm512_storeu_si512(k.out, _mm512_maskz_compress_epi8(kept, bytes));
+    k.out += std::popcount(kept);
+    k.in += 64 + past;
+  }
+}
+
+[[gnu::noinline, gnu::target("avx512f,avx512bw,avx512vbmi2,avx2")]] void DecodeRunsVbmi2(QuotedPrintableState& state,
+                                                                                         Cursor& k) {
+  do {
+    BlocksVbmi2(k);
+    Avx2Runs::Copy(k);
+  } while (SettleSequence(state, k));
+}
+
 [[gnu::noinline, gnu::target("avx2")]] void DecodeRunsAvx2(QuotedPrintableState& state, Cursor& k) {
   do Avx2Runs::Copy(k);
   while (SettleSequence(state, k));
@@ -185,6 +243,8 @@ void DecodeRuns(QuotedPrintableState& state, Cursor& k) {
   // SSE2 is every x86-64 processor's; the SSSE3 path takes it.
   switch (CurrentSimdPath()) {
     case SimdPath::kAvx512Vbmi:
+      DecodeRunsVbmi2(state, k);
+      return;
     case SimdPath::kAvx2:
       DecodeRunsAvx2(state, k);
       return;

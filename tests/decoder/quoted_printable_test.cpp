@@ -216,7 +216,7 @@ TEST_P(QuotedPrintableTest, EveryPathDecodesAsTheScalarOneDoes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, QuotedPrintableTest, ONDRIX_EACH_SIMD_PATH);
+INSTANTIATE_TEST_SUITE_P(Paths, QuotedPrintableTest, ONDRIX_EACH_SIMD_PATH_WITH_AVX512);
 
 }  // namespace
 }  // namespace decoder_tests

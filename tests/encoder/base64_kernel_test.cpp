@@ -147,6 +147,6 @@ TEST_P(EncodeKernelTest, StopsAtTheLastGroupTheOutputTakesWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, EncodeKernelTest, ONDRIX_EACH_ENCODER_PATH);
+INSTANTIATE_TEST_SUITE_P(Paths, EncodeKernelTest, ONDRIX_EACH_SIMD_PATH_WITH_AVX512);
 
 }  // namespace
