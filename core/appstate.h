@@ -25,6 +25,13 @@ constexpr int kMessageSize = 128;  // a message loaded from the string table
 constexpr int kTitleSize = 9 + kPathSize;  // "encoding " or "decoding " and a whole file name
 constexpr int kLineSize = 80;      // a line read by ReadLine: 79 bytes and the NUL
 
+// What a listing run prints for each part (AppState::listMode).
+enum : WORD { kListNone = 0, kListText = 1, kListJson = 2 };
+
+// The input path that names standard input: always a mail to decode, its
+// nameless parts named after "stdin".
+constexpr char kStandardInputPath[] = "-";
+
 struct AppState {
   // Job control.
   char currentFile[kPathSize];
@@ -62,6 +69,19 @@ struct AppState {
   WORD decInputDirEmpty;
   WORD decOutputDirEmpty;
   WORD dirDialogMode;  // 1: the decoding pair, 0: the encoding pair
+
+  // The run as its command line asks for it, set at start-up before the
+  // first job. A console run is one given inputs at the console: it shows
+  // no dialog (a message is said on standard error and waits for nothing),
+  // asks for each part only with `askParts`, and ends after its job.
+  WORD consoleRun;
+  WORD askParts;      // the Save As question for each part, on the terminal
+  WORD keepExisting;  // an output whose name is taken gets the next free numbered name
+  WORD quiet;         // no status line or bar
+  WORD listMode;      // kListNone, kListText or kListJson: the parts are listed, nothing is written
+  // Every output of the run, named or nameless, decoded or encoded, goes
+  // here (absolute, made if missing); empty: the places the settings give.
+  char runOutputDir[kPathSize];
 
   // The decode input as it was opened, made absolute: an output that names
   // this file is refused even after a dialog has changed the current
