@@ -15,14 +15,17 @@ void ShowEncodeMessage(const char* text, const std::string& caption) {
   MessageBox(nullptr, text, caption.c_str(), MB_OKCANCEL);
 }
 
-// The output directory and name: beside the input while `eoutputdir` is
+// The output directory and name: in the run's output directory (-d) when
+// one is given; else beside the input while `eoutputdir` is
 // empty (the current directory for a file in a Maildir, where a mail server
 // would take the output for a message), in that directory otherwise. An
 // empty text counts as empty even before the flags were computed: it would
 // otherwise put the output at the root of the file system.
 std::string DefaultOutputPath(const PathParts& input) {
   std::string path;
-  if (appState.encOutputDirEmpty || appState.encOutputDir[0] == 0) {
+  if (appState.runOutputDir[0] != 0) {
+    path = WithTrailingSeparator(appState.runOutputDir);
+  } else if (appState.encOutputDirEmpty || appState.encOutputDir[0] == 0) {
     path = std::string(input.drive) + input.dir;
     if (IsMailStoreDirectory(path)) path.clear();
   } else {
@@ -81,7 +84,9 @@ bool EncodeFile(const char* path) {
   // Only the dialog's start: the flag and the settings file stay as they are.
   if (appState.encOutputDir[0] == 0) CopyWhole(appState.encOutputDir, platform::CurrentDirectory().c_str(), kPathSize);
 
-  if (!AskEncodeOutput(input.name, outputPath)) {
+  // A run at the console asks only when told to, and takes the default.
+  bool asks = appState.consoleRun == 0 || appState.askParts != 0;
+  if (asks && !AskEncodeOutput(input.name, outputPath)) {
     platform::StreamClose(appState.encodeIn);
     return EndJob(false);
   }

@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +80,20 @@ std::string ProgramDirectory() {
     return DirectoryPart(buf);
   }();
   return directory;
+}
+
+bool MakeDirectories(const std::string& path) {
+  if (IsDirectory(path.c_str())) return true;
+  // Each missing level in turn from the top; one made by another process
+  // meanwhile is as good as one made here.
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    std::string level = path.substr(0, slash);
+    if (!level.empty() && ::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  if (IsDirectory(path.c_str())) return true;
+  errno = ENOTDIR;
+  return false;
 }
 
 }  // namespace platform

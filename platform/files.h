@@ -26,6 +26,10 @@ bool SameFile(const char* a, const char* b);
 std::string DirectoryPart(const std::string& path);
 // `path` made absolute against `base` (the current directory when empty).
 std::string JoinPath(const std::string& base, const std::string& path);
+// Makes directory `path` and any missing directory above it (mode 0777
+// less the umask); true when it stands as a directory at the end, errno
+// telling why not otherwise.
+bool MakeDirectories(const std::string& path);
 // The directory of the running program, with its trailing '/'.
 std::string ProgramDirectory();
 

@@ -7,6 +7,7 @@
 
 #include "core/bar.h"
 #include "core/mail_files.h"
+#include "encoder/encoder.h"
 #include "platform/standard_error.h"
 #include "resources/resource_ids.h"
 #include "shell/shell_internal.h"
@@ -82,7 +83,7 @@ void EndFolderJob() {
     LoadString(appState.hInstance, IDS_MAILS_UNREAD, format, kMessageSize);
     std::snprintf(appState.messageText, kMessageSize, format, folderJob.inputsUnread, folderJob.inputs);
     MessageBox(nullptr, appState.messageText, folderJob.firstUnread.c_str(), MB_OKCANCEL);
-  } else if (decodeJob.written.count == 0) {
+  } else if (decodeJob.written.count == 0 && folderJob.encoded < folderJob.inputs) {
     ShowOutcome(IDS_NO_DATA, appState.currentFile);
   }
 }
@@ -118,26 +119,41 @@ void DecodeFolder(const char* folder) {
     return;
   }
   if (RefuseMailStoreOutput(folder, true)) return ShowOutcomes();
+  std::vector<JobInput> inputs;
+  for (std::string& mail : mails) inputs.push_back({std::move(mail), false});
+  RunInputsAsOneJob(inputs, platform::JoinPath("", folder), folder);
+}
+
+void RunInputsAsOneJob(const std::vector<JobInput>& inputs, const std::string& title, const char* caption) {
   std::uint64_t total = 0;
-  for (const std::string& mail : mails) total += LengthOf(mail);
-  appState.bytesPerStep = static_cast<std::uint32_t>(total / kBarDivisor);
+  for (const JobInput& input : inputs) total += LengthOf(input.path);
+  std::uint32_t perStep = static_cast<std::uint32_t>(total / kBarDivisor);
+  appState.bytesPerStep = perStep;
   appState.stepCounter = 0;
   appState.progressSteps = 0;
-  CopyWhole(appState.currentFile, folder, kPathSize);
-  SetFolderTitle("decoding ", platform::JoinPath("", folder).c_str());
-  StartFolderJob(static_cast<std::uint32_t>(mails.size()));
+  CopyWhole(appState.currentFile, caption, kPathSize);
+  SetFolderTitle("decoding ", title.c_str());
+  StartFolderJob(static_cast<std::uint32_t>(inputs.size()));
   std::uint64_t done = 0;
   WatchForClosedWindow();
-  for (const std::string& mail : mails) {
+  for (const JobInput& input : inputs) {
     if (folderJob.stopped) break;
-    if (TakeFolderInput(mail.c_str())) DecodeInputParts();
-    else ShowFolderOutcomes();
-    done += LengthOf(mail);
+    if (input.encode) {
+      // The encoder's bar is its own file's; the job's comes back after it.
+      EncodeFile(input.path.c_str());
+      appState.bytesPerStep = perStep;
+      ++folderJob.encoded;
+    } else if (TakeFolderInput(input.path.c_str())) {
+      DecodeInputParts();
+    } else {
+      ShowFolderOutcomes();
+    }
+    done += LengthOf(input.path);
     ShowBytesDone(done);
   }
   ReportClosedWindow();
   bool wentWrong = folderJob.stopped || folderJob.inputsUnread > 0;
-  CopyWhole(appState.currentFile, folder, kPathSize);
+  CopyWhole(appState.currentFile, caption, kPathSize);
   EndFolderJob();
   appState.inputDone = 1;
   appState.progressSteps = 0;

@@ -95,7 +95,9 @@ void DecodeCurrentFile() {
 }
 
 void RunJobFor(const char* path) {
-  if (platform::IsDirectory(path)) {
+  if (std::strcmp(path, kStandardInputPath) == 0) {
+    if (BeginDecodeInput(path)) DecodeCurrentFile();
+  } else if (platform::IsDirectory(path)) {
     DecodeFolder(path);
   } else if (IsEncodedFileName(path) || FileLooksLikeMail(path)) {
     if (BeginDecodeInput(path)) DecodeCurrentFile();

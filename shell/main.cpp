@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/appstate.h"
 #include "platform/hosts/console/console_host.h"
 #include "resources/resource_ids.h"
 #include "shell/shell.h"
@@ -53,6 +54,7 @@ std::unique_ptr<platform::Host> LoadDesktopHost(int& argc, char** argv) {
 
 namespace {
 
+constexpr char kUsageLine[] = "Usage: ondrix [OPTION]... [FILE | FOLDER | -]...";
 constexpr char kUsage[] =
     "Usage: ondrix [FILE | FOLDER]\n"
     "Decodes FILE when its extension is .txt, .b64, .enc, .eml or .mbox (any letter case)\n"
@@ -111,47 +113,102 @@ bool OutputFailed(const char* lostAtStart) {
   return true;
 }
 
-// The only options: a lone argument that names them and no file. Anything
-// else is a path, so a file of any name can be given.
-bool AnswerOption(int argc, char** argv) {
-  if (argc != 2) return false;
-  std::string arg = argv[1];
-  bool help = arg == "-h" || arg == "--help", version = arg == "--version";
+// What standard input is: a person typing, a mail handed over (a pipe, a
+// FIFO, a socket, a file), or nothing (/dev/null, another device).
+enum class StandardInput { kTerminal, kData, kNothing };
+
+StandardInput StandardInputKind() {
+  if (::isatty(STDIN_FILENO)) return StandardInput::kTerminal;
   struct stat st;
-  if ((!help && !version) || ::lstat(arg.c_str(), &st) == 0) return false;
-  if (help) std::fputs(kUsage, stdout);
-  else std::printf("ondrix %s\n", ONDRIX_VERSION);
-  return true;
+  if (::fstat(STDIN_FILENO, &st) != 0) return StandardInput::kNothing;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISREG(st.st_mode)) return StandardInput::kData;
+  return StandardInput::kNothing;
 }
+
+// The console host: in a run given inputs it reads nothing (standard input
+// may be the mail) but the --ask answers on the terminal, and its messages
+// wait for no key; otherwise it reads commands and answers from standard
+// input, as a person or a script types them.
+std::unique_ptr<platform::Host> MakeConsole(const RunRequest& run, bool consoleRun, std::FILE* terminal) {
+  platform::ConsoleMode mode;
+  bool errorIsTerminal = ::isatty(STDERR_FILENO) != 0;
+  std::FILE* in = stdin;
+  if (consoleRun) {
+    in = terminal;
+    mode.interactive = terminal != nullptr;
+    mode.messagesWait = false;
+  } else {
+    mode.interactive = ::isatty(STDIN_FILENO) && errorIsTerminal;
+    mode.messagesWait = mode.interactive;
+  }
+  mode.statusLine = errorIsTerminal && !run.quiet && (consoleRun || mode.interactive);
+  return platform::MakeConsoleHost(in, stdout, stderr, mode);
+}
+
+// A usage error: one line saying what, then how the program is used.
+int RefuseUsage(const std::string& error) {
+  std::fprintf(stderr, "ondrix: %s\n%s\nTry 'ondrix --help' for more information.\n", error.c_str(), kUsageLine);
+  return 2;
+}
+
+// The terminal the --ask questions are asked and answered on; null when
+// the program has none.
+std::FILE* OpenTerminal() { return std::fopen("/dev/tty", "r+e"); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* lost = OpenClosedStandardDescriptors();
-  if (AnswerOption(argc, argv)) return OutputFailed(lost) ? 1 : 0;
-  // Taken before the desktop may consume arguments of its own.
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
+  RunRequest run;
+  std::string error;
+  switch (ParseArguments(argc, argv, &run, &error)) {
+    case ArgumentsResult::kUsageError:
+      return RefuseUsage(error);
+    case ArgumentsResult::kHelp:
+      std::fputs(kUsage, stdout);
+      return OutputFailed(lost) ? 1 : 0;
+    case ArgumentsResult::kVersion:
+      std::printf("ondrix %s\n", ONDRIX_VERSION);
+      return OutputFailed(lost) ? 1 : 0;
+    case ArgumentsResult::kRun:
+      break;
   }
+  StandardInput input = StandardInputKind();
+  // A mail handed over on standard input is decoded; it is never read as
+  // commands unless the caller says so.
+  if (run.inputs.empty() && !run.commands && input == StandardInput::kData) run.inputs.push_back(kStandardInputPath);
+  std::FILE* terminal = nullptr;
+  if (run.ask && (terminal = OpenTerminal()) == nullptr) return RefuseUsage("--ask needs a terminal to ask on");
+
   IntroduceToLayer();
   HINSTANCE instance = MakeInstanceHandle(1);
   platform::RegisterResourceModule(instance, OndrixResources());
+  // The window for a launcher or a file manager (standard input /dev/null)
+  // or when asked for; the console for a terminal, a script or a pipe.
+  bool console = run.commands || run.list || run.ask || (!run.window && input != StandardInput::kNothing);
   std::unique_ptr<platform::Host> host;
 #ifdef ONDRIX_HAVE_QT
-  if (HasDisplay()) host = LoadDesktopHost(argc, argv);
-#endif
-  if (!host) {
-    bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO);
-    host = platform::MakeConsoleHost(stdin, stdout, stderr, interactive);
+  if (!console && HasDisplay()) {
+    // The arguments are the program's own: the toolkit is given none.
+    int toolkitArgc = 1;
+    host = LoadDesktopHost(toolkitArgc, argv);
   }
+#endif
+  if (!host && run.window) {
+    std::fputs("ondrix: --window: no display to open a window on\n", stderr);
+    return 1;
+  }
+  bool consoleRun = !host && !run.inputs.empty() && !run.commands;
+  if (!host) host = MakeConsole(run, consoleRun, terminal);
+  SetRunRequest(run, consoleRun);
   platform::SetHost(host.get());
   // Another process never shares a window class here: no previous instance.
   // A window nobody sees is not shown: a job of many parts would repaint it
   // at each of them for no one.
-  int exitCode = WinMain(instance, nullptr, commandLine.data(), host->ShowsWindows() ? SW_SHOWNORMAL : SW_HIDE);
+  char noCommandLine[] = "";
+  int exitCode = WinMain(instance, nullptr, noCommandLine, host->ShowsWindows() ? SW_SHOWNORMAL : SW_HIDE);
   platform::SetHost(nullptr);
   host.reset();  // the host tidies its terminal before the program ends
+  if (terminal != nullptr) std::fclose(terminal);
   return OutputFailed(lost) ? 1 : exitCode;
 }

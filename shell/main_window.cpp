@@ -126,19 +126,25 @@ void OnInitMenu(HWND hwnd, HMENU menu) {
   CheckMenuItem(menu, IDM_LONGNAMES, MF_BYCOMMAND | (appState.longNames == 1 ? MF_CHECKED : MF_UNCHECKED));
 }
 
-// The first file of a drop is decoded or encoded like a path on the command
-// line; a folder is decoded as one job.
+// A drop of one file is decoded or encoded like a path on the command line,
+// a folder decoded as one job; a drop of several is one job of all of them.
 void OnDropFiles(HWND hwnd, HDROP drop) {
   if (appState.jobBusy == 1) {
     DragFinish(drop);
     return;
   }
   ResetJobState(hwnd);
-  // The path is taken whole, and one too long for the job is refused by it: a
-  // path cut short would name another file.
-  std::string path(DragQueryFile(drop, 0, nullptr, 0), '\0');
-  DragQueryFile(drop, 0, path.data(), static_cast<UINT>(path.size() + 1));
+  // The paths are taken whole, and one too long for the job is refused by
+  // it: a path cut short would name another file.
+  std::vector<std::string> paths(DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0));
+  for (UINT i = 0; i < paths.size(); ++i) {
+    paths[i].assign(DragQueryFile(drop, i, nullptr, 0), '\0');
+    DragQueryFile(drop, i, paths[i].data(), static_cast<UINT>(paths[i].size() + 1));
+  }
   DragFinish(drop);
+  if (paths.size() > 1) return RunInputs(paths);
+  if (paths.empty()) return;
+  const std::string& path = paths[0];
   if (platform::IsDirectory(path.c_str())) {
     DecodeFolder(path.c_str());
   } else if (IsEncodedFileName(path.c_str()) || FileLooksLikeMail(path.c_str())) {

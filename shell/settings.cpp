@@ -51,7 +51,8 @@ void LoadSettings() {
   // counts as on, so the 16 bits are kept as they come.
   appState.autoClose = static_cast<WORD>(GetPrivateProfileInt(kOptions, "autoclose", 0, kSettingsFile));
   appState.autoDecode = static_cast<WORD>(GetPrivateProfileInt(kOptions, "autodecode", 0, kSettingsFile));
-  appState.longNames = static_cast<WORD>(GetPrivateProfileInt(kOptions, "longnames", 0, kSettingsFile));
+  // Names are kept as the mail gives them unless the file asks for 8.3.
+  appState.longNames = static_cast<WORD>(GetPrivateProfileInt(kOptions, "longnames", 1, kSettingsFile));
   LoadDirectory("dinputdir", appState.decInputDir);
   LoadDirectory("doutputdir", appState.decOutputDir);
   LoadDirectory("einputdir", appState.encInputDir);

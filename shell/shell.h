@@ -19,3 +19,34 @@ void IntroduceToLayer();
 // message loop's code, which every way of closing the window makes 0; 0 also
 // when the window cannot be made.
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
+
+// ---- The command line (arguments.cpp) ----
+#include <string>
+#include <vector>
+
+// The run its command line asks for.
+struct RunRequest {
+  std::vector<std::string> inputs;  // files, folders and "-" (standard input)
+  std::string outputDir;            // -d, as given
+  bool list = false;
+  bool json = false;
+  bool quiet = false;
+  bool shortNames = false;
+  bool overwrite = false;
+  bool ask = false;
+  bool commands = false;
+  bool window = false;
+};
+
+enum class ArgumentsResult { kRun, kHelp, kVersion, kUsageError };
+
+// The command line read as GNU getopt_long reads it (options anywhere
+// before "--"; "--" ends them; "-" is an input), except that when no
+// argument begins with '-' and all of them joined with blanks name an
+// existing file or folder, that is the one input (a name with blanks typed
+// without quotes). On kUsageError `error` holds the one-line reason.
+ArgumentsResult ParseArguments(int argc, char** argv, RunRequest* run, std::string* error);
+// The run WinMain starts: its inputs are taken in place of the command-line
+// text, and its options set for the run (ApplyRunRequest) once the settings
+// are loaded. `consoleRun`: a run given inputs at the console.
+void SetRunRequest(const RunRequest& run, bool consoleRun);

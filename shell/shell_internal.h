@@ -85,6 +85,33 @@ void DecodeFolder(const char* folder);
 // mail is finished.
 bool FolderInputStep(const DecodeStep& step);
 
+// One input of a job of several: a mail to decode, or a file to encode.
+struct JobInput {
+  std::string path;
+  bool encode = false;
+};
+// The inputs decoded (or encoded) as one job, in order: the folder job's
+// rules (names unique across it, one bar over all their bytes, an input that
+// cannot be read said and counted, one message at the end, captioned
+// `caption` when nothing was decoded), the title naming `title`.
+void RunInputsAsOneJob(const std::vector<JobInput>& inputs, const std::string& title, const char* caption);
+
+// ---- The run (run_request.cpp, run_inputs.cpp) ----
+// Sets the run's options in AppState (after LoadSettings): a console run,
+// --ask, keep both or --overwrite, --quiet, the listing, --short-names, and
+// the output directory, made when missing. False, with the message shown,
+// when that directory cannot be made.
+bool ApplyRunRequest();
+// No run asked for: WinMain takes its command-line text.
+void ClearRunRequest();
+const std::vector<std::string>& RequestedInputs();
+// The inputs of one run, from the command line or a drop, as one job: one
+// input is the job RunJobFor starts; several are decoded or encoded each as
+// RunJobFor would, a folder's mails among them, as one job
+// (RunInputsAsOneJob). Nothing starts when the outputs could land in a mail
+// store or a folder being decoded.
+void RunInputs(const std::vector<std::string>& inputs);
+
 // ---- Settings (settings.cpp) ----
 enum class OptionId { kAutoClose, kAutoDecode, kLongNames };
 // The direction the Directories dialog shows, kept in AppState::dirDialogMode.

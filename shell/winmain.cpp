@@ -37,6 +37,12 @@ void RunCommandLineJob(const char* commandLine) {
   RunJobFor(commandLine);
 }
 
+// A run given its inputs at the console is a command: it ends with its job,
+// as the window's close box would end it.
+void EndConsoleRun() {
+  if (IsWindow(appState.hMainWnd)) DestroyWindow(appState.hMainWnd);
+}
+
 }  // namespace
 
 void IntroduceToLayer() {
@@ -56,7 +62,15 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int n
   LoadSettings();
   ShowWindow(appState.hMainWnd, nCmdShow);
   DragAcceptFiles(appState.hMainWnd, TRUE);
-  RunCommandLineJob(lpCmdLine);
+  if (!ApplyRunRequest()) {
+    // The output directory asked for cannot be made: nothing is run.
+    if (appState.consoleRun) EndConsoleRun();
+  } else if (!RequestedInputs().empty()) {
+    RunInputs(RequestedInputs());
+    if (appState.consoleRun) EndConsoleRun();
+  } else {
+    RunCommandLineJob(lpCmdLine);
+  }
   MSG msg;
   while (GetMessage(&msg, nullptr, 0, 0)) {
     TranslateMessage(&msg);

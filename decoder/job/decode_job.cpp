@@ -11,15 +11,16 @@
 
 namespace {
 
-// The directory an output goes to, with its trailing separator: the setting
-// `doutputdir`, or the input's own directory when that setting is empty
+// The directory an output goes to, with its trailing separator: the run's
+// output directory (-d), else the setting `doutputdir`, or the input's own directory when that setting is empty
 // (the current directory in a folder job and for a mail in a Maildir).
 // `fromSetting` tells which.
 std::string OutputDirectory(const PathParts& input, bool* fromSetting) {
-  const char* setting = appState.decOutputDir;
+  // The run's own directory: every output goes there.
+  const char* setting = appState.runOutputDir[0] != 0 ? appState.runOutputDir : appState.decOutputDir;
   // An empty text counts as empty even before the flags were computed: it
   // would otherwise place the output at the root of the file system.
-  if (appState.decOutputDirEmpty || setting[0] == 0) {
+  if ((appState.decOutputDirEmpty && setting != appState.runOutputDir) || setting[0] == 0) {
     *fromSetting = false;
     if (OutputsToCurrentDirectory()) return "";  // never into a mail store
     return std::string(input.drive) + input.dir;

@@ -55,6 +55,7 @@ struct FolderJob {
   bool stopped = false;  // a message was shown: no further input is taken
   std::uint32_t inputs = 0;
   std::uint32_t inputsUnread = 0;
+  std::uint32_t encoded = 0;  // inputs encoded, not decoded, in a run of several
   std::string firstUnread;
 };
 

@@ -29,11 +29,14 @@ bool RefuseMailStoreOutput(const char* input, bool isFolder) {
   // by what they are even where no path or mount leads from the output's
   // place to them.
   std::string inputsMaildir = MaildirOfInput(input, isFolder);
-  // Where the outputs may land: the output directory when it is set; else
+  // Where the outputs may land: the run's output directory, else the
+  // decoding output directory when it is set; else
   // the current directory (named parts, a folder job, a mail in a Maildir)
   // and, for other single inputs, the input's own directory.
   std::vector<std::string> places;
-  if (appState.decOutputDirEmpty == 0 && appState.decOutputDir[0] != 0) {
+  if (appState.runOutputDir[0] != 0) {
+    places.push_back(appState.runOutputDir);
+  } else if (appState.decOutputDirEmpty == 0 && appState.decOutputDir[0] != 0) {
     places.push_back(appState.decOutputDir);
   } else {
     places.push_back(platform::CurrentDirectory());

@@ -72,7 +72,10 @@ std::string NamelessOutputPath(const PartPlaces& places, const std::string& exte
 }
 
 bool Asked(DecodeStep& step, std::string& outputPath) {
-  if (appState.autoDecode != 0) return true;
+  // A run at the console asks only when told to; the window, as its
+  // settings say.
+  bool asks = appState.consoleRun != 0 ? appState.askParts != 0 : appState.autoDecode == 0;
+  if (!asks) return true;
   std::string proposed = outputPath;
   switch (AskOutputPath(outputPath, decodeInput.part.detectedType)) {
     case kSaveChosen:

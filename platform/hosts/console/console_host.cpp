@@ -33,17 +33,22 @@ constexpr char kClearLine[] = "\r\033[K";
 
 class ConsoleHost : public Host {
  public:
-  ConsoleHost(std::FILE* in, std::FILE* out, std::FILE* err, bool interactive)
-      : in_(in), out_(out), err_(err), interactive_(interactive), outIsTerminal_(::isatty(::fileno(out)) != 0) {
-    if (interactive_) {
-      console::WatchTerminalSize();
-      editor_ = console::MakeLineEditor(in_, err_);
-    }
+  ConsoleHost(std::FILE* in, std::FILE* out, std::FILE* err, const ConsoleMode& mode)
+      : in_(in),
+        out_(out),
+        err_(err),
+        interactive_(mode.interactive && in != nullptr),
+        messagesWait_(mode.messagesWait && interactive_),
+        statusLine_(mode.statusLine),
+        outIsTerminal_(::isatty(::fileno(out)) != 0) {
+    inputEnded_ = in_ == nullptr;
+    if (interactive_ || statusLine_) console::WatchTerminalSize();
+    if (interactive_) editor_ = console::MakeLineEditor(in_, err_);
   }
   ~ConsoleHost() override {
     ClearStatus();  // the shell's prompt starts on a clean line
     editor_.reset();
-    if (interactive_) console::StopWatchingTerminalSize();
+    if (interactive_ || statusLine_) console::StopWatchingTerminalSize();
   }
 
  protected:
@@ -55,6 +60,8 @@ class ConsoleHost : public Host {
     std::fprintf(err_, "%s: %s\n", Escaped(caption).c_str(), shown.c_str());
     UINT kind = flags & 0x0F;
     bool yesNo = kind == MB_YESNO, okCancel = kind == MB_OKCANCEL;
+    // A run that asks nothing but its questions says its messages and goes on.
+    if (!yesNo && !messagesWait_) return IDOK;
     if (!interactive_) {
       // A script answers a question with a line of its own, and only "y" or
       // "yes" replaces a file; anything else, or nothing, keeps it. A box
@@ -97,7 +104,7 @@ class ConsoleHost : public Host {
   void PresentDialog(HWND dialog) override { AnswerDialog(dialog); }
 
  public:
-  bool ShowsWindows() const override { return interactive_; }  // the status line is drawn on a terminal alone
+  bool ShowsWindows() const override { return statusLine_; }  // the status line is drawn on a terminal alone
   void WindowShown(HWND hwnd, int) override { DrawStatus(hwnd); }
   void WindowDestroyed(HWND hwnd) override {
     if (!IsDialog(hwnd)) ClearStatus();
@@ -277,7 +284,7 @@ class ConsoleHost : public Host {
   }
 
   void DrawStatus(HWND hwnd) {
-    if (!interactive_ || IsDialog(hwnd) || !WindowVisible(hwnd)) return;
+    if (!statusLine_ || IsDialog(hwnd) || !WindowVisible(hwnd)) return;
     std::string text = StatusFor(hwnd, 0);
     if (statusShown_ && text == lastStatus_) return;
     std::fprintf(err_, "%s%s", kClearLine, text.c_str());
@@ -313,6 +320,8 @@ class ConsoleHost : public Host {
   std::FILE* out_;
   std::FILE* err_;
   bool interactive_;
+  bool messagesWait_;
+  bool statusLine_;
   // Asked once, not per path line: what the output is given to stays for
   // the run, and a job of many parts prints many lines.
   bool outIsTerminal_;
@@ -326,8 +335,12 @@ class ConsoleHost : public Host {
 
 }  // namespace
 
+std::unique_ptr<Host> MakeConsoleHost(std::FILE* in, std::FILE* out, std::FILE* err, const ConsoleMode& mode) {
+  return std::make_unique<ConsoleHost>(in, out, err, mode);
+}
+
 std::unique_ptr<Host> MakeConsoleHost(std::FILE* in, std::FILE* out, std::FILE* err, bool interactive) {
-  return std::make_unique<ConsoleHost>(in, out, err, interactive);
+  return MakeConsoleHost(in, out, err, ConsoleMode{interactive, interactive, interactive});
 }
 
 }  // namespace platform
