@@ -115,7 +115,7 @@ const ArgumentCase kArgumentCases[] = {
     {"APipedMailIsDecodedWithoutAnArgument", "", "-d out", "<\"$M/nameless.eml\"", 0, {},
      {{"out/stdin.png", "nameless", "nameless-0"}}, ""},
     {"AMissingInputIsNamedCountedAndTheOthersDecoded", "cp \"$M/b.eml\" .", "nosuch.eml b.eml", "</dev/null", 1,
-     {"b.eml"}, {{"image001.png", "b", "image001.png"}}, "nosuch.eml: Unable to Open Input File"},
+     {"b.eml"}, {{"image001.png", "b", "image001.png"}}, "nosuch.eml: 1 of 2 mails could not be read"},
     {"AnUnknownLongOptionIsAUsageError", "cp \"$M/b.eml\" .", "--bogus b.eml", "</dev/null", 2, {"b.eml"}, {},
      "ondrix: unrecognized option '--bogus'\nUsage: ondrix"},
     {"AnUnknownShortOptionIsAUsageError", "cp \"$M/b.eml\" .", "b.eml -z", "</dev/null", 2, {"b.eml"}, {},
