@@ -215,4 +215,51 @@ TEST_F(CommandLineTest, AConsoleRunAsksNothingWhateverAutoDecodeSays) {
   EXPECT_FALSE(Contains(err, "Encode As")) << err;
 }
 
+// At a terminal: the run given a mail ends by itself (no command prompt),
+// shows its status line unless told to be quiet, and --ask asks on the
+// terminal, where the overwrite question's Enter keeps the file.
+class TerminalRunTest : public CommandLineTest {
+ protected:
+  // Plays `steps` (see pty_session.py) with the program at a terminal of 80
+  // columns; its standard output goes to a file.
+  void Session(const std::string& prepare, const std::string& args, const std::string& steps) {
+    std::string outFile = home.path() + "/stdout";
+    std::string transcriptFile = home.path() + "/transcript";
+    std::string command = "cd " + Quote(work) + " && M=" + Quote(mails) + " && " + prepare + " && " + InWork() +
+                          "python3 " + Quote(ONDRIX_PTY_SESSION) + " 80 " + Quote(outFile) + " " +
+                          Quote(transcriptFile) + " " + Quote(program) + " " + args;
+    RunCommand(command, steps, &exitCode);
+    transcript = ReadFile(transcriptFile);
+    out = ReadFile(outFile);
+  }
+  std::string transcript;
+};
+
+TEST_F(TerminalRunTest, ARunGivenAMailEndsByItselfAndQuietDrawsNoStatusLine) {
+  Session("cp \"$M/b.eml\" .", "b.eml", "");
+  EXPECT_EQ(exitCode, 0) << transcript;
+  EXPECT_EQ(out, work + "image001.png\n");
+  EXPECT_FALSE(Contains(transcript, "Commands")) << transcript;
+  EXPECT_TRUE(Contains(transcript, "Ondrix")) << transcript;  // the status line's title
+
+  Session("true", "-q --overwrite b.eml", "");
+  EXPECT_EQ(exitCode, 0) << transcript;
+  EXPECT_EQ(out, work + "image001.png\n");
+  EXPECT_EQ(transcript, "");
+}
+
+TEST_F(TerminalRunTest, AskAsksOnTheTerminalAndEnterKeepsAnExistingFile) {
+  Session("cp \"$M/b.eml\" . && printf old > image001.png", "--ask b.eml",
+          "wait Save As\n"
+          "send \\r\n"
+          "wait No\n"
+          "send \\r\n"
+          "wait Save As\n"
+          "send kept.png\\r\n");
+  EXPECT_EQ(exitCode, 0) << transcript;
+  EXPECT_TRUE(ReadFile(work + "image001.png") == "old");
+  EXPECT_TRUE(ReadFile(work + "kept.png") == Expected("b", "image001.png"));
+  EXPECT_EQ(out, work + "kept.png\n");
+}
+
 }  // namespace
