@@ -34,6 +34,33 @@ declare -A ondrix_cmake_providers=(
   [Qt6]=qt6-base-dev [Threads]=libc6-dev
 )
 
+# ondrix_apt_install APT_ARGUMENT...: apt-get install -y with the package
+# lists fetched first when there are none (a fresh machine's), and fetched
+# again and the install tried once more when it fails for want of them (a
+# package unknown, or an archive the old lists name gone from the mirror).
+# Shows apt's output only when it fails.
+ondrix_apt_install() {
+  local log rc=0 lists=/var/lib/apt/lists/
+  export DEBIAN_FRONTEND=noninteractive
+  eval "$(apt-config shell lists Dir::State::Lists/d)"
+  if [ -z "$(find "$lists" -maxdepth 1 -name '*_Packages*' -print -quit 2>/dev/null)" ]; then
+    echo "Fetching the package lists (there are none yet)" >&2
+    apt-get update -qq >&2
+  fi
+  log=$(mktemp)
+  apt-get install -y -qq "$@" >"$log" 2>&1 || rc=$?
+  if [ "$rc" -ne 0 ] &&
+     grep -qE "Unable to locate package|has no installation candidate|maybe run apt-get update|Failed to fetch" "$log"; then
+    echo "Fetching the package lists again: the install found them wanting" >&2
+    apt-get update -qq >&2
+    rc=0
+    apt-get install -y -qq "$@" >"$log" 2>&1 || rc=$?
+  fi
+  [ "$rc" -eq 0 ] || cat "$log" >&2
+  rm -f "$log"
+  return "$rc"
+}
+
 ondrix_missing_packages() {
   local missing=() p
   for p in "$@"; do
