@@ -18,14 +18,17 @@ ondrix_fuzz_packages=(cmake make pkgconf libc6-dev libedit-dev clang libclang-rt
 # scripts/package: the Release program with the window, made into a .deb;
 # CPack computes its dependencies with dpkg-shlibdeps and needs file(1).
 ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[@]}" dpkg-dev file)
-# scripts/test: everything (both builds and their tests, the package, the
-# manual page's check, the fuzz smoke). tnef: Debian's TNEF unpacker, the
-# second opinion the winmail.dat reader's files are compared with.
+# scripts/test: everything (both builds and their tests, the package and
+# its lintian check, the manual page's check, the fuzz smoke).
+# desktop-file-utils and shared-mime-info: the desktop entry's check. tnef:
+# Debian's TNEF unpacker, the second opinion the winmail.dat reader's files
+# are compared with.
 # util-linux and mount: unshare, mount and umount, for the console test that
 # unmounts the outputs' tmpfs while the program asks.
 ondrix_test_packages=("${ondrix_package_packages[@]}" "${ondrix_fuzz_packages[@]}"
                       python3 coreutils googletest libgtest-dev libbenchmark-dev xvfb xauth
-                      man-db groff-base desktop-file-utils bindfs tnef util-linux mount)
+                      man-db groff-base desktop-file-utils shared-mime-info bindfs tnef util-linux mount
+                      lintian)
 
 # The Debian package behind each name the CMake files require
 # (find_package NAME or a pkg-config module).
