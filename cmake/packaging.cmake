@@ -1,4 +1,5 @@
-# The manual page and the Debian package (cpack -G DEB, see scripts/package).
+# The manual page, the package's documents and the Debian package (cpack -G DEB,
+# see scripts/package).
 
 # The manual page, compressed as Debian ships manual pages.
 set(ONDRIX_MAN_PAGE ${PROJECT_BINARY_DIR}/docs/ondrix.1.gz)
@@ -10,16 +11,32 @@ add_custom_command(OUTPUT ${ONDRIX_MAN_PAGE}
 add_custom_target(ondrix_man_page ALL DEPENDS ${ONDRIX_MAN_PAGE})
 install(FILES ${ONDRIX_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The package's documents, where Debian keeps them under the package's name:
+# the copyright file in its machine-readable form, and the changelog,
+# compressed as changelog.gz, the name of a native package's (its version
+# has no Debian revision). scripts/check-deb holds the changelog's latest
+# version to the package's.
+set(ONDRIX_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/ondrix)
+set(ONDRIX_CHANGELOG ${PROJECT_BINARY_DIR}/docs/changelog.gz)
+add_custom_command(OUTPUT ${ONDRIX_CHANGELOG}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/docs
+                   COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/cmake/debian/changelog > ${ONDRIX_CHANGELOG}
+                   DEPENDS ${PROJECT_SOURCE_DIR}/cmake/debian/changelog
+                   COMMENT "Compressing the changelog")
+add_custom_target(ondrix_changelog ALL DEPENDS ${ONDRIX_CHANGELOG})
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${ONDRIX_CHANGELOG} DESTINATION ${ONDRIX_DOC_DIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ondrix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Ondrix")
-set(CPACK_PACKAGE_CONTACT "Ondrix maintainers <ondrix@localhost>")
+set(CPACK_PACKAGE_CONTACT "Ondrix developers <ondrix@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "encode files as MIME Base64 attachments, decode saved mail into files")
+# Lines of at most 80 characters, as Debian's tools show them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Ondrix turns any file into a MIME attachment in Base64 text, and turns saved mail messages or\n"
-    "files of Base64 text back into the files they carry. It opens a window on a desktop and runs\n"
-    "in a terminal or a script otherwise.")
+    "Ondrix turns any file into a MIME attachment in Base64 text, and turns saved\n"
+    "mail messages or files of Base64 text back into the files they carry. It opens\n"
+    "a window on a desktop and runs in a terminal or a script otherwise.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 # ondrix_VERSION_ARCH.deb

@@ -100,7 +100,12 @@ constexpr std::size_t kMarkLength = 16;
 // target may have: the leading dot, the mark between '.' and '-' and six
 // letters take at most 25 of NAME_MAX's bytes.
 std::string FreshTempPath(const SafeWrite& w) {
-  const std::string suffix = "." + ApplicationProgramName().substr(0, kMarkLength) + "-";
+  // Appended in place: a '.' put before a temporary (operator+ of a literal
+  // and an rvalue string) is an insert at its front, which GCC's optimizer
+  // cannot bound and reports as an overlapping copy (-Wrestrict).
+  std::string suffix = ".";
+  suffix.append(ApplicationProgramName(), 0, kMarkLength);
+  suffix += '-';
   static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static std::uint64_t state = 0;
   struct timespec now {};

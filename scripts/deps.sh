@@ -18,14 +18,17 @@ ondrix_fuzz_packages=(cmake make pkgconf libc6-dev libedit-dev clang libclang-rt
 # scripts/package: the Release program with the window, made into a .deb;
 # CPack computes its dependencies with dpkg-shlibdeps and needs file(1).
 ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[@]}" dpkg-dev file)
-# scripts/test: everything (both builds and their tests, the package, the
-# manual page's check, the fuzz smoke). tnef: Debian's TNEF unpacker, the
-# second opinion the winmail.dat reader's files are compared with.
+# scripts/test: everything (both builds and their tests, the package and
+# its lintian check, the manual page's check, the fuzz smoke).
+# desktop-file-utils and shared-mime-info: the desktop entry's check. tnef:
+# Debian's TNEF unpacker, the second opinion the winmail.dat reader's files
+# are compared with.
 # util-linux and mount: unshare, mount and umount, for the console test that
 # unmounts the outputs' tmpfs while the program asks.
 ondrix_test_packages=("${ondrix_package_packages[@]}" "${ondrix_fuzz_packages[@]}"
                       python3 coreutils googletest libgtest-dev libbenchmark-dev xvfb xauth
-                      man-db groff-base desktop-file-utils bindfs tnef util-linux mount)
+                      man-db groff-base desktop-file-utils shared-mime-info bindfs tnef util-linux mount
+                      lintian)
 
 # The Debian package behind each name the CMake files require
 # (find_package NAME or a pkg-config module).
@@ -33,6 +36,33 @@ declare -A ondrix_cmake_providers=(
   [PkgConfig]=pkgconf [libedit]=libedit-dev [GTest]=libgtest-dev [benchmark]=libbenchmark-dev
   [Qt6]=qt6-base-dev [Threads]=libc6-dev
 )
+
+# ondrix_apt_install APT_ARGUMENT...: apt-get install -y with the package
+# lists fetched first when there are none (a fresh machine's), and fetched
+# again and the install tried once more when it fails for want of them (a
+# package unknown, or an archive the old lists name gone from the mirror).
+# Shows apt's output only when it fails.
+ondrix_apt_install() {
+  local log rc=0 lists=/var/lib/apt/lists/
+  export DEBIAN_FRONTEND=noninteractive
+  eval "$(apt-config shell lists Dir::State::Lists/d)"
+  if [ -z "$(find "$lists" -maxdepth 1 -name '*_Packages*' -print -quit 2>/dev/null)" ]; then
+    echo "Fetching the package lists (there are none yet)" >&2
+    apt-get update -qq >&2
+  fi
+  log=$(mktemp)
+  apt-get install -y -qq "$@" >"$log" 2>&1 || rc=$?
+  if [ "$rc" -ne 0 ] &&
+     grep -qE "Unable to locate package|has no installation candidate|maybe run apt-get update|Failed to fetch" "$log"; then
+    echo "Fetching the package lists again: the install found them wanting" >&2
+    apt-get update -qq >&2
+    rc=0
+    apt-get install -y -qq "$@" >"$log" 2>&1 || rc=$?
+  fi
+  [ "$rc" -eq 0 ] || cat "$log" >&2
+  rm -f "$log"
+  return "$rc"
+}
 
 ondrix_missing_packages() {
   local missing=() p
