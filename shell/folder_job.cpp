@@ -83,7 +83,9 @@ void EndFolderJob() {
     LoadString(appState.hInstance, IDS_MAILS_UNREAD, format, kMessageSize);
     std::snprintf(appState.messageText, kMessageSize, format, folderJob.inputsUnread, folderJob.inputs);
     MessageBox(nullptr, appState.messageText, folderJob.firstUnread.c_str(), MB_OKCANCEL);
-  } else if (decodeJob.written.count == 0 && folderJob.encoded < folderJob.inputs) {
+  } else if (decodeJob.written.count == 0 && (folderJob.encoded == 0 || folderJob.encoded < folderJob.inputs)) {
+    // A job of encodes alone decodes nothing by design; any other, an
+    // empty folder among them, says that it found nothing.
     ShowOutcome(IDS_NO_DATA, appState.currentFile);
   }
 }

@@ -71,8 +71,9 @@ std::vector<ConsoleCase> Cases() {
   return {
       {"CommandByItsTextInAnyLetterCase", nullptr, "", "AUTO   close\n", false, "[Options]\nautoclose=1\n", {}, {}, {}},
       {"CommandByItsNumber", nullptr, "", "3010\n", false, "[Options]\nautodecode=1\n", {}, {}, {}},
-      {"LongNamesByItsText", nullptr, "", "long names\nlong names\n", false, "[Options]\nlongnames=0\n", {}, {},
-       {"Long Names: on", "Long Names: off"}},
+      // On by default: off, then on again.
+      {"LongNamesByItsText", nullptr, "", "long names\nlong names\n", false, "[Options]\nlongnames=1\n", {}, {},
+       {"Long Names: off", "Long Names: on"}},
       {"SubmenuItemBySubmenuAndItemText", nullptr, "", "directories decoding\n/in\n/out\n", false,
        "[Directories]\ndinputdir=/in\ndoutputdir=/out\n", {}, {}, {"== Default Decoding Directories ==",
        "Input Directory: \"\"", "Output Directory: \"\""}},

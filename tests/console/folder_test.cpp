@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FolderKindTest, ::testing::ValuesIn(kFolderCases
 
 TEST_F(FolderTest, AnOutputDirectorySetTakesTheFilesAndTheNamesStayUnique) {
   std::string outDir = MakeDir("kept") + "/";
-  WriteSettings("[Options]\nautodecode=1\n[Directories]\ndoutputdir=" + outDir + "\n");
+  // 8.3 names: repeats are numbered as invoic~2.pdf.
+  WriteSettings("[Options]\nautodecode=1\nlongnames=0\n[Directories]\ndoutputdir=" + outDir + "\n");
   RunIn(work, "Maildir");
   EXPECT_EQ(exitCode, 0) << err;
   EXPECT_EQ(Check("Maildir", outDir), "");
@@ -112,14 +113,17 @@ TEST_F(FolderTest, AnOutputDirectorySetTakesTheFilesAndTheNamesStayUnique) {
             (std::vector<std::string>{"invoice.pdf", "invoic~2.pdf", "invoic~3.pdf", "invoic~4.pdf", "photo.jpg"}));
 }
 
-// Auto Decode off: a Save As for each part, as for one mail; cancelling one
-// ends the whole job with its message, the files saved before it kept.
+// Auto Decode off, the dialogs answered in a script (--commands): a Save As
+// for each part, as for one mail; cancelling one ends the whole job with its
+// message, the files saved before it kept.
 TEST_F(FolderTest, WithAutoDecodeOffEachPartIsAskedForAndACancelEndsTheJob) {
   WriteSettings("[Options]\nautodecode=0\n");
   std::string outDir = MakeDir("out") + "/";
   std::string errFile = home.path() + "/stderr";
-  out = RunCommand(InWork() + "sh -c " + Quote("cd " + Quote(outDir) + " && exec " + Quote(program) + " ../Maildir") +
-                       " 2>" + Quote(errFile), "\n\n-\n", &exitCode);
+  out = RunCommand(InWork() + "sh -c " +
+                       Quote("cd " + Quote(outDir) + " && exec " + Quote(program) + " --commands ../Maildir") + " 2>" +
+                       Quote(errFile),
+                   "\n\n-\n", &exitCode);
   err = ReadFile(errFile);
   EXPECT_EQ(exitCode, 1);
   // The mails' order is their names' (Python's Maildir names them by time and

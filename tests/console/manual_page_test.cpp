@@ -90,7 +90,7 @@ TEST_F(ManualPageTest, NamesEveryOptionOfTheUsage) {
 TEST_F(ManualPageTest, SettingsAreTheKeysTheProgramWrites) {
   std::string dir = work;
   dir.pop_back();
-  RunCommand(InWork() + Quote(program) + " 2>/dev/null",
+  RunCommand(InWork() + Quote(program) + " --commands 2>/dev/null",
              "auto close\nauto decode\nlong names\ndirectories decoding\n" + dir + "\n" + dir +
                  "\ndirectories encoding\n" + dir + "\n" + dir + "\nquit\n",
              &exitCode);

@@ -1,6 +1,8 @@
 // The built program in a terminal-less session: run as a child process with
-// the console host, a temporary home and a script on standard input; its
-// standard output and standard error are taken apart.
+// the console host and a temporary home, given files to decode or encode
+// (a run that asks nothing and ends with its job) or, with --commands, a
+// script on standard input; its standard output and standard error are
+// taken apart.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -45,12 +47,14 @@ class ProgramTest : public console_testing::ProgramFixture {
   std::string err;  // standard error
 };
 
+// A file given to a run at the console is encoded beside itself without a
+// question, and the program ends: nothing is read from standard input.
 TEST_F(ProgramTest, EncodesTheFileGivenOnTheCommandLine) {
   std::string bytes = RandomBytes(3000, 8);
   WriteFile(work + "PHOTO.JPG", bytes);
-  Run("PHOTO.JPG", "\n");
+  Run("PHOTO.JPG", "auto decode\n");
   EXPECT_EQ(exitCode, 0);
-  EXPECT_TRUE(Contains(err, "Encode As: " + work)) << err;
+  EXPECT_EQ(err, "");  // asks nothing
   std::string encoded = ReadFile(work + "PHOTO.B64");
   EXPECT_EQ(encoded.rfind("Mime-Version: 1.0\r\nContent-Type: image/jpeg; name=\"photo.jpg\"\r\n", 0), 0u) << encoded;
   EXPECT_EQ(out, work + "PHOTO.B64\n");  // the written file alone, on standard output
@@ -70,8 +74,9 @@ TEST_F(ProgramTest, DecodesTheBundledSampleAndClosesByItself) {
   WriteSettings("[Options]\nautoclose=1\nautodecode=1\n[Directories]\ndoutputdir=" + outDir + "\n");
   std::filesystem::path sample = std::filesystem::path(__FILE__).parent_path() / "../../samples/sample-mail.txt";
   ASSERT_TRUE(Exists(sample.string())) << sample;
-  // A command waits on the input: only Auto Close ends the program before it.
-  Run(Quote(sample.string()), "about ondrix\n");
+  // With --commands a command waits on the input after the job: only Auto
+  // Close ends the program before it.
+  Run("--commands " + Quote(sample.string()), "about ondrix\n");
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(ListDir(outDir), (std::vector<std::string>{"ondrix.png", "readme.txt"})) << err;
   EXPECT_EQ(ReadFile(outDir + "ondrix.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
@@ -110,7 +115,7 @@ TEST_F(ProgramTest, ARunOnFilesLoadsNoLibraryItDoesNotUse) {
 
 // Each toggle tells its new state, from the item's text and check mark.
 TEST_F(ProgramTest, ScriptTogglesAnOptionAndExits) {
-  Run("", "Auto Decode\nauto close\n3005\nexit\nauto close\n");
+  Run("--commands", "Auto Decode\nauto close\n3005\nexit\nauto close\n");
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(Settings(), "[Options]\nautodecode=1\nautoclose=0\n");
   EXPECT_EQ(err, "Auto Decode: on\nAuto Close: on\nAuto Close: off\n");
@@ -118,7 +123,7 @@ TEST_F(ProgramTest, ScriptTogglesAnOptionAndExits) {
 }
 
 TEST_F(ProgramTest, WordsPeopleTypeListTheCommandsAndQuit) {
-  Run("", "help\n?\nHELP\nquit\nauto decode\n");
+  Run("--commands", "help\n?\nHELP\nquit\nauto decode\n");
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(out, "");
   std::size_t lists = 0;
@@ -134,14 +139,14 @@ TEST_F(ProgramTest, WordsPeopleTypeListTheCommandsAndQuit) {
 // The build puts the help file where the program in its build tree looks,
 // beside the program's directory as an installed program has it.
 TEST_F(ProgramTest, TheProgramInItsBuildTreeFindsTheHelpFile) {
-  Run("", "ondrix help\n");
+  Run("--commands", "ondrix help\n");
   std::string expected = program.substr(0, program.rfind('/') + 1) + "../share/ondrix/ondrix.hlp";
   EXPECT_EQ(err, "Help: " + expected + "\n");
   EXPECT_EQ(ReadFile(expected), ReadFile(std::string(ONDRIX_SOURCE_DIR) + "/docs/ondrix.hlp"));
 }
 
 TEST_F(ProgramTest, UnknownCommandIsHintedAndEndOfInputEnds) {
-  Run("", "make coffee\n");
+  Run("--commands", "make coffee\n");
   EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(Contains(err, "Unknown command \"make coffee\"")) << err;
   EXPECT_TRUE(Contains(err, "auto decode")) << err;
@@ -167,6 +172,7 @@ TEST_P(ProgramEndingTest, ExitStatusTellsWhetherAMessageWasShown) {
   if (c.settings[0] != 0) WriteSettings(c.settings);
   WriteFile(work + "photo.jpg", RandomBytes(4000, 3));
   WriteFile(work + "mail.txt", Mail({{"a.bin", "alpha"}, {"b.bin", "beta"}}));
+  WriteFile(work + "other.txt", Mail({{"c.bin", "gamma"}}));  // a name no file has yet
   WriteFile(work + "prose.txt", "Nothing encoded here.\n");
   WriteFile(work + "a.bin", "old");
   Run(c.args, c.input);
@@ -176,32 +182,34 @@ TEST_P(ProgramEndingTest, ExitStatusTellsWhetherAMessageWasShown) {
   }
 }
 
+// A run given files asks nothing; with --commands its dialogs and then the
+// commands are answered from standard input.
 const EndingCase kEndings[] = {
-    {"NoJobAtAll", "", "", "", 0, ""},
-    {"EncodeSucceeds", "", "photo.jpg", "\n", 0, ""},
-    {"EncodeAsCancelledStillWrites", "", "photo.jpg", "-\n", 0, ""},
-    {"DecodeSucceeds", "[Options]\nautodecode=1\n", "mail.txt", "", 0, ""},
-    {"OverwriteQuestionAnsweredYes", "", "mail.txt", "\ny\n\n", 0, "already exists"},
-    {"FileNotFoundInsideTheOpenDialog", "", "", "decode file\nnothere.txt\n-\n", 0, "File not found"},
-    {"HelpAndAbout", "", "", "ondrix help\nabout ondrix\n", 0, ""},
+    {"NoJobAtAll", "", "--commands", "", 0, ""},
+    {"EncodeSucceeds", "", "photo.jpg", "", 0, ""},
+    {"EncodeAsCancelledStillWrites", "", "--commands photo.jpg", "-\n", 0, ""},
+    {"DecodeSucceeds", "", "other.txt", "", 0, ""},
+    {"OverwriteQuestionAnsweredYes", "", "--commands mail.txt", "\ny\n\n", 0, "already exists"},
+    {"FileNotFoundInsideTheOpenDialog", "", "--commands", "decode file\nnothere.txt\n-\n", 0, "File not found"},
+    {"HelpAndAbout", "", "--commands", "ondrix help\nabout ondrix\n", 0, ""},
     {"EncodeInputMissing", "", "missing.jpg", "", 1, "missing.jpg: Can't Open Input File"},
     {"DecodeInputMissing", "", "missing.txt", "", 1, "Unable to Open Input File"},
     {"NoDataToDecode", "", "prose.txt", "", 1, "No Data to Decode"},
-    {"SaveCancelled", "", "mail.txt", "-\n", 1, "Save Operation Cancelled"},
-    {"OverwriteRefusedThenCancelled", "", "mail.txt", "\nn\n-\n", 1, "Save Operation Cancelled"},
-    {"EncodeOutputCannotBeOpened", "[Directories]\neoutputdir=/nonexistent/dir\n", "photo.jpg", "-\n", 1,
+    {"SaveCancelled", "", "--commands mail.txt", "-\n", 1, "Save Operation Cancelled"},
+    {"OverwriteRefusedThenCancelled", "", "--commands mail.txt", "\nn\n-\n", 1, "Save Operation Cancelled"},
+    {"EncodeOutputCannotBeOpened", "[Directories]\neoutputdir=/nonexistent/dir\n", "photo.jpg", "", 1,
      "Can't Open Output File"},
-    {"DecodeOutputCannotBeOpened", "[Options]\nautodecode=1\n[Directories]\ndoutputdir=/nonexistent/dir\n",
-     "mail.txt", "", 1, "Unable to Open Output File"},
-    {"OneFailureAmongSuccesses", "[Options]\nautodecode=1\n", "", "encode file\nphoto.jpg\n\nencode file\nnope\n"
-     "decode file\nmail.txt\n", 1, "Can't Open Input File"},
+    {"DecodeOutputCannotBeOpened", "[Directories]\ndoutputdir=/nonexistent/dir\n", "mail.txt", "", 1,
+     "Unable to Open Output File"},
+    {"OneFailureAmongSuccesses", "[Options]\nautodecode=1\n", "--commands",
+     "encode file\nphoto.jpg\n\nencode file\nnope\ndecode file\nmail.txt\n", 1, "Can't Open Input File"},
 };
 INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndingTest, ::testing::ValuesIn(kEndings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Standard output holds the written files' absolute paths, one a line, in
 // the order they were put in place; prompts and messages go to standard
-// error, so a caller can redirect the list and still be asked.
+// error, so a caller can redirect the list and still be asked (--commands).
 TEST_F(ProgramTest, StandardOutputListsExactlyTheFilesWritten) {
   std::string outDir = home.path() + "/out/";
   ASSERT_EQ(::mkdir(outDir.c_str(), 0700), 0);
@@ -221,18 +229,20 @@ TEST_F(ProgramTest, StandardOutputListsExactlyTheFilesWritten) {
   int rc = -1;
   RunCommand("cd " + Quote(work) + " && python3 make_mail.py", "", &rc);
   ASSERT_EQ(rc, 0);
-  // Auto Decode off: each Save As takes its proposed name in the output directory.
+  // Auto Decode off, which a run given the file does not consult: every
+  // part goes to the output directory without a question.
   WriteSettings("[Directories]\ndoutputdir=" + outDir + "\n");
   std::rename((work + "mail.eml").c_str(), (work + "mail.txt").c_str());
-  Run("mail.txt", "\n\n\n");
+  Run("mail.txt", "");
   EXPECT_EQ(exitCode, 0) << err;
   EXPECT_EQ(out, outDir + "report.pdf\n" + outDir + "photo.jpg\n" + outDir + "notes.txt\n");
   for (const char* name : {"report.pdf", "photo.jpg", "notes.txt"})
     EXPECT_TRUE(ReadFile(outDir + name) == ReadFile(work + name + ".orig")) << name;
-  EXPECT_TRUE(Contains(err, "Save As: " + outDir + "report.pdf")) << err;
+  EXPECT_EQ(err, "");
 
+  // Asked: the prompt goes to standard error, the path alone to standard output.
   WriteFile(work + "picture.jpg", RandomBytes(5000, 9));
-  Run("picture.jpg", "\n");
+  Run("--commands picture.jpg", "\n");
   EXPECT_EQ(out, work + "picture.B64\n");
   EXPECT_TRUE(Contains(err, "Encode As: " + work + "picture.B64")) << err;
 }
@@ -242,12 +252,12 @@ TEST_F(ProgramTest, StandardOutputListsExactlyTheFilesWritten) {
 TEST_F(ProgramTest, SaveAsForANameFromTheHeadersShowsTheTypeOfItsExtension) {
   WriteFile(work + "mail.txt", Mail({{"picture.png", std::string("\x89PNG\r\n\x1a\n", 8) + RandomBytes(300, 2)},
                                      {"table.csv", "a,b\n"}}));
-  Run("mail.txt", "\n\n");
+  Run("--commands mail.txt", "\n\n");
   EXPECT_EQ(exitCode, 0) << err;
   EXPECT_TRUE(Contains(err, "Save As: " + work + "picture.png\n  type: PNG(*.PNG)\n")) << err;
   EXPECT_TRUE(Contains(err, "Save As: " + work + "table.csv\n  type: All(*.*)\n")) << err;
   WriteFile(work + "photo.jpg", "x");
-  Run("photo.jpg", "\n");
+  Run("--commands photo.jpg", "\n");
   EXPECT_TRUE(Contains(err, "  type: ")) << err;  // the encoder asks with a type of its own
 }
 
@@ -266,7 +276,7 @@ TEST_F(ProgramTest, OverwriteQuestionInAScriptReadsOneLine) {
     std::string label = c.answer ? std::string("\"") + c.answer + "\"" : "end of input";
     WriteFile(work + "mail.txt", Mail({{"a.bin", "fresh"}}));
     WriteFile(work + "a.bin", "old");
-    Run("mail.txt", c.answer ? std::string("\n") + c.answer + "\n-\n" : "\n");
+    Run("--commands mail.txt", c.answer ? std::string("\n") + c.answer + "\n-\n" : "\n");
     EXPECT_EQ(ReadFile(work + "a.bin"), c.replaced ? "fresh" : "old") << label;
     EXPECT_TRUE(Contains(err, "a.bin already exists.")) << label << err;
     EXPECT_EQ(out, c.replaced ? work + "a.bin\n" : "") << label;
@@ -274,36 +284,64 @@ TEST_F(ProgramTest, OverwriteQuestionInAScriptReadsOneLine) {
   }
 }
 
+// -h and --help print the help and --version the version, wherever they
+// stand among the arguments: nothing else runs, standard input is not read.
+// A usage error says what in one line, then the usage, on standard error,
+// and the status is 2.
 TEST_F(ProgramTest, HelpAndVersionOptionsWhenNoSuchFileExists) {
-  for (const char* option : {"-h", "--help"}) {
-    Run(option, "auto decode\n");
-    EXPECT_EQ(exitCode, 0) << option;
-    EXPECT_EQ(out.rfind("Usage: ondrix [FILE | FOLDER]\n", 0), 0u) << option << out;
-    EXPECT_EQ(err, "") << option;
+  WriteFile(work + "photo.jpg", RandomBytes(500, 5));
+  for (const char* args : {"-h", "--help", "--help me", "photo.jpg -h"}) {
+    Run(args, "auto decode\n");
+    EXPECT_EQ(exitCode, 0) << args;
+    EXPECT_EQ(out.rfind("Usage: ondrix ", 0), 0u) << args << out;
+    EXPECT_EQ(err, "") << args;
   }
-  Run("--version", "");
+  Run("--version", "auto decode\n");
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(out, "ondrix " ONDRIX_VERSION "\n");
   EXPECT_FALSE(Exists(home.path() + "/.config/ondrix.ini"));  // no command was read
-  // Anything else is a path.
-  Run("--verbose", "");
-  EXPECT_EQ(exitCode, 1);
-  EXPECT_TRUE(Contains(err, "--verbose: Can't Open Input File")) << err;
-  Run("--help me", "");
-  EXPECT_TRUE(Contains(err, "--help me: Can't Open Input File")) << err;
+  const std::pair<const char*, const char*> refused[] = {
+      {"--verbose", "unrecognized option '--verbose'"},
+      {"-x photo.jpg", "invalid option -- 'x'"},
+      {"photo.jpg -d", "option '-d' requires an argument"},
+      {"photo.jpg --output-directory", "option '--output-directory' requires an argument"},
+  };
+  for (const auto& [args, reason] : refused) {
+    Run(args, "");
+    EXPECT_EQ(exitCode, 2) << args;
+    EXPECT_EQ(out, "") << args;
+    std::size_t firstEnd = err.find('\n');
+    ASSERT_NE(firstEnd, std::string::npos) << args;
+    EXPECT_EQ(err.substr(0, firstEnd), std::string("ondrix: ") + reason) << args;
+    EXPECT_EQ(err.compare(firstEnd + 1, 14, "Usage: ondrix "), 0) << args << "\n" << err;
+  }
+  EXPECT_EQ(ListDir(work), std::vector<std::string>{"photo.jpg"});  // nothing ran
 }
 
+// `--help` is the help even when a file of that name exists; `./--help`, or
+// `--` before it, names the file.
 TEST_F(ProgramTest, AFileReallyNamedLikeAnOptionIsTakenAsThePath) {
   WriteFile(work + "--help", RandomBytes(500, 4));
-  Run("--help", "\n");
+  Run("--help", "");
+  EXPECT_EQ(exitCode, 0) << err;
+  EXPECT_EQ(out.rfind("Usage: ondrix ", 0), 0u) << out;
+  EXPECT_FALSE(Exists(work + "--help.B64"));
+  Run("./--help", "");
+  EXPECT_EQ(exitCode, 0) << err;
+  EXPECT_EQ(out, work + "./--help.B64\n");  // beside the input as it was named
+  std::filesystem::remove(work + "--help.B64");
+  Run("-- --help", "");
   EXPECT_EQ(exitCode, 0) << err;
   EXPECT_EQ(out, work + "--help.B64\n");
-  WriteFile(work + "-h", Mail({{"inside.bin", "payload"}}));
-  WriteSettings("[Options]\nautodecode=1\n");
-  std::rename((work + "-h").c_str(), (work + "--version").c_str());
-  // "--version" is a mail by its content: decoded, not answered.
-  Run("--version", "\n");
+  // "--version" is a mail by its content: decoded when it is named as a path.
+  WriteFile(work + "--version", Mail({{"inside.bin", "payload"}}));
+  Run("--version", "");
+  EXPECT_EQ(out, "ondrix " ONDRIX_VERSION "\n");
+  EXPECT_FALSE(Exists(work + "inside.bin"));
+  Run("./--version", "");
+  EXPECT_EQ(exitCode, 0) << err;
   EXPECT_EQ(out, work + "inside.bin\n");
+  EXPECT_EQ(ReadFile(work + "inside.bin"), "payload");
 }
 
 // A name from outside never reaches the terminal raw: the prompts and the
@@ -312,7 +350,7 @@ TEST_F(ProgramTest, AFileReallyNamedLikeAnOptionIsTakenAsThePath) {
 TEST_F(ProgramTest, ControlCharactersInNamesAreShownEscaped) {
   std::string name = "evil\x1b]0;owned\x07\x1b[2J\xc2\x9b" "1m.jpg";
   WriteFile(work + name, "picture");
-  Run(Quote(name), "\n");
+  Run("--commands " + Quote(name), "\n");  // the Encode As prompt names it
   EXPECT_EQ(exitCode, 0) << err;
   std::string encoded = "evil\x1b]0;owned\x07\x1b[2J\xc2\x9b" "1m.B64";
   EXPECT_EQ(out, work + encoded + "\n");
@@ -335,7 +373,8 @@ TEST_F(ProgramTest, ClosedStandardDescriptorsAreNeverTakenByTheInput) {
   while (mail.size() < (1 << 19)) mail += "y\n";
   WriteFile(work + "mail.txt", mail);
   WriteFile(work + "a.bin", "old");
-  RunShell("mail.txt <&- 2>" + Quote(home.path() + "/stderr"), "");
+  // The dialogs are answered from standard input.
+  RunShell("--commands mail.txt <&- 2>" + Quote(home.path() + "/stderr"), "");
   err = ReadFile(home.path() + "/stderr");
   EXPECT_EQ(ReadFile(work + "a.bin"), "old") << err;
   EXPECT_EQ(ListDir(work), (std::vector<std::string>{"a.bin", "mail.txt"})) << err;
@@ -377,7 +416,7 @@ TEST_F(ProgramTest, StandardOutputThatFailsFailsTheRun) {
 // which would read as two paths: escaped, it names no file.
 TEST_F(ProgramTest, APathHoldingALineFeedIsPrintedEscapedInAPipe) {
   // A directory named so by another user of a shared directory; the
-  // encoded file goes beside its input when the dialog is cancelled.
+  // encoded file goes beside its input.
   const std::pair<std::string, std::string> cases[] = {
       {"in\nside", "in\\x0aside"},
       {"esc\x1b]0;PWNED\x07", "esc\x1b]0;PWNED\x07"},  // raw: the list is for programs
@@ -412,7 +451,7 @@ TEST_F(ProgramTest, AFileSizeLimitSmallerThanAPartFailsItsWrite) {
 // value, the message says why, and the run fails.
 TEST_F(ProgramTest, AToggleThatCannotBeWrittenSaysSoAndFails) {
   WriteFile(home.path() + "/.config", "a file where the directory would be");
-  Run("", "auto decode\n");
+  Run("--commands", "auto decode\n");
   EXPECT_EQ(exitCode, 1) << err;
   EXPECT_TRUE(Contains(err, "Unable to Write Settings File")) << err;
   EXPECT_FALSE(Contains(err, "Auto Decode:")) << err;
@@ -431,7 +470,7 @@ TEST_F(ProgramTest, BidirectionalControlsInANameBecomeDashes) {
       "Content-Transfer-Encoding: base64\r\n\r\nTVo=\r\n--B--\r\n";
   WriteFile(work + "mail.txt", mail);
   WriteSettings("[Options]\nlongnames=1\n");
-  Run("mail.txt", "\n\n");
+  Run("--commands mail.txt", "\n\n");  // each Save As prompt shows the name
   EXPECT_EQ(exitCode, 0) << err;
   EXPECT_TRUE(Contains(err, "Save As: " + work + "invoice-gpj.exe\n")) << err;
   EXPECT_TRUE(Contains(err, "Save As: " + work + "-a-b-.exe\n")) << err;

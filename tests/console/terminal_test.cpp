@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/hosts/console/console_internal.h"
 #include "tests/console/console_fixture.h"
@@ -66,8 +67,8 @@ class TerminalTest : public console_testing::ProgramFixture {
 
 const char kLongName[] = "a_rather_long_file_name_for_the_status_line.bin";
 
-// Encodes a file whose title is wider than the terminal, then ends at the
-// prompt with Ctrl-D.
+// Encodes a file whose title is wider than the terminal (with --commands),
+// then ends at the prompt with Ctrl-D.
 const char kEncodeAndEnd[] =
     "wait [Enter: this name\n"
     "send \\r\n"
@@ -75,29 +76,37 @@ const char kEncodeAndEnd[] =
     "wait > \n"
     "send \\x04\n";
 
+// A run given the file asks nothing and ends with its job; with --commands
+// it asks, and ends at the prompt. Either way the status line fits.
 TEST_F(TerminalTest, StatusLineFitsTheTerminalAndIsClearedAtTheEnd) {
   WriteFile(work + kLongName, RandomBytes(3000000, 7));
-  for (int columns : {40, 120}) {
-    Session(columns, kLongName, kEncodeAndEnd);
-    ASSERT_EQ(exitCode, 0) << columns << "\n" << transcript;
-    EXPECT_EQ(out, work + "a_rather_long_file_name_for_the_status_line.B64\n");
-    // The status line, alone or before the command prompt, never reaches
-    // the last column, so it never wraps.
-    bool barShown = false;
-    for (const auto& piece : ScreenPieces(transcript)) {
-      if (piece.rfind("encoding ", 0) != 0 && piece.rfind("Ondrix [", 0) != 0) continue;
-      EXPECT_LT(platform::console::Columns(piece), columns) << columns << ": " << piece;
-      if (piece.rfind("encoding a_rather", 0) == 0 && Contains(piece, "[#")) barShown = true;
+  const std::pair<std::string, std::string> runs[] = {{kLongName, ""},
+                                                      {std::string("--commands ") + kLongName, kEncodeAndEnd}};
+  for (const auto& [args, steps] : runs) {
+    for (int columns : {40, 120}) {
+      SCOPED_TRACE(args);
+      std::filesystem::remove(work + "a_rather_long_file_name_for_the_status_line.B64");
+      Session(columns, args, steps);
+      ASSERT_EQ(exitCode, 0) << columns << "\n" << transcript;
+      EXPECT_EQ(out, work + "a_rather_long_file_name_for_the_status_line.B64\n");
+      // The status line, alone or before the command prompt, never reaches
+      // the last column, so it never wraps.
+      bool barShown = false;
+      for (const auto& piece : ScreenPieces(transcript)) {
+        if (piece.rfind("encoding ", 0) != 0 && piece.rfind("Ondrix [", 0) != 0) continue;
+        EXPECT_LT(platform::console::Columns(piece), columns) << columns << ": " << piece;
+        if (piece.rfind("encoding a_rather", 0) == 0 && Contains(piece, "[#")) barShown = true;
+      }
+      EXPECT_TRUE(barShown) << columns << "\n" << transcript;
+      // Every drawing of the status line starts by clearing the line it takes.
+      for (std::size_t at = transcript.find("encoding a_"); at != std::string::npos;
+           at = transcript.find("encoding a_", at + 1))
+        EXPECT_EQ(transcript.substr(at - 4, 4), "\r\x1b[K") << columns;
+      // At the end the line is empty again: the shell's prompt starts clean.
+      std::size_t lastClear = transcript.rfind("\r\x1b[K");
+      ASSERT_NE(lastClear, std::string::npos);
+      EXPECT_EQ(ScreenPieces(transcript.substr(lastClear)).back(), "") << transcript.substr(lastClear);
     }
-    EXPECT_TRUE(barShown) << columns << "\n" << transcript;
-    // Every drawing of the status line starts by clearing the line it takes.
-    for (std::size_t at = transcript.find("encoding a_"); at != std::string::npos;
-         at = transcript.find("encoding a_", at + 1))
-      EXPECT_EQ(transcript.substr(at - 4, 4), "\r\x1b[K") << columns;
-    // At the end the line is empty again: the shell's prompt starts clean.
-    std::size_t lastClear = transcript.rfind("\r\x1b[K");
-    ASSERT_NE(lastClear, std::string::npos);
-    EXPECT_EQ(ScreenPieces(transcript.substr(lastClear)).back(), "") << transcript.substr(lastClear);
   }
 }
 
@@ -107,7 +116,7 @@ TEST_F(TerminalTest, WrittenPathsStandAloneBesideTheStatusLine) {
   WriteFile(work + kLongName, RandomBytes(3000000, 11));
   WriteFile(work + "second.bin", RandomBytes(2000000, 12));
   const int columns = 60;
-  Session(columns, kLongName,
+  Session(columns, std::string("--commands ") + kLongName,
           "wait [Enter: this name\n"
           "send \\r\n"
           "wait > \n"
@@ -273,7 +282,8 @@ class HeldFilesTest : public TerminalTest {
 TEST_F(HeldFilesTest, TheOutputsDiskUnmountsAtAMessageBoxInTheMiddleOfAJob) {
   WriteSettings("autodecode=1\n");
   std::string rcFile = home.path() + "/umount.rc", errFile = home.path() + "/umount.err";
-  Session(80, "many.txt",
+  // --commands: the message waits for its key, and the prompt comes after the job.
+  Session(80, "--commands many.txt",
           "wait Unable to Open Output File\n"
           "wait [Enter: OK, c: Cancel] \n"
           "shell " + ListOutputs() + "; umount " + Quote(outDir) + " 2>" + Quote(errFile) + "; echo $? >" +
@@ -307,7 +317,7 @@ TEST_F(HeldFilesTest, NoFileIsOpenInTheOutputDirectoryAtASaveAsPrompt) {
            "wait Commands (\n"
            "wait > \n"
            "send \\x04\n";
-  Session(80, "many.txt", steps, false, Mount());
+  Session(80, "--commands many.txt", steps, false, Mount());  // the Save As prompts
   ASSERT_NE(exitCode, 100) << transcript;
   EXPECT_EQ(Listed(), 39);
   std::string fds = ReadFile(fdsFile);

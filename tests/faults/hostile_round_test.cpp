@@ -72,7 +72,8 @@ TEST_P(HostileRoundTest, GivesTheFilesTheMailCarriesAndNoOther) {
   WriteFile(input, ReadFile(caseDir + "/" + c.name + ".eml"));
   std::string out = Path("out");
   ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
-  WriteSettings("[Options]\nautodecode=1\n[Directories]\ndoutputdir=" + out + "\n");
+  // The expected files carry 8.3 names.
+  WriteSettings("[Options]\nautodecode=1\nlongnames=0\n[Directories]\ndoutputdir=" + out + "\n");
   if (Exists(caseDir + "/media.types")) decodeJob.mediaTypes.path = caseDir + "/media.types";
 
   int status = Run(input);
@@ -111,7 +112,8 @@ TEST_F(HostileRoundTest, AHostileSystemMediaTypesFileNamesNothingOutsideTheRules
   WriteFile(input, ReadFile(caseDir + "/mediatyp.eml"));
   std::string out = Path("out");
   ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
-  WriteSettings("[Options]\nautodecode=1\n[Directories]\ndoutputdir=" + out + "\n");
+  // The expected files carry 8.3 names.
+  WriteSettings("[Options]\nautodecode=1\nlongnames=0\n[Directories]\ndoutputdir=" + out + "\n");
   std::string seen;
   int status = 0;
   auto child = [&]() -> std::string {

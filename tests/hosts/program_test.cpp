@@ -1,6 +1,7 @@
 // The built program on a virtual X display: a mail given on the command line
-// is decoded and the program ends by itself (Auto Close, Auto Decode); and a
-// screenshot of its window in the middle of a long job.
+// as a launcher gives it (standard input /dev/null) is decoded in the window
+// and the program ends by itself (Auto Close, Auto Decode); and a screenshot
+// of its window, asked for with --window, in the middle of a long job.
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -213,13 +214,21 @@ class ProgramTest : public QObject {
     QProcess program;
     Prepare(&program, home, display.name());
     program.setArguments({home.filePath("mail.txt")});
+    program.setStandardInputFile(QProcess::nullDevice());  // as a launcher starts it: the window
+    // The loader's trace tells that the desktop host was loaded, which the
+    // console, which would decode the mail as well, never does.
+    QProcessEnvironment env = program.processEnvironment();
+    env.insert("LD_DEBUG", "files");
+    program.setProcessEnvironment(env);
     program.start();
     QVERIFY(program.waitForStarted(10000));
     bool ended = program.waitForFinished(60000);
     if (!ended) program.kill();
     QVERIFY2(ended, "the program did not end by itself");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
+    QByteArray err = program.readAllStandardError();
+    QVERIFY2(program.exitCode() == 0, err.constData());
+    QVERIFY2(err.contains(ONDRIX_QT_MODULE " [0];  dynamically loaded"), "the window was not chosen");
     QVERIFY(!FileHolding(home.path(), attachment).isEmpty());
   }
 
@@ -233,7 +242,7 @@ class ProgramTest : public QObject {
     WriteMail(home.filePath("big.txt"), "big.bin", attachment);
     QProcess program;
     Prepare(&program, home, display.name());
-    program.setArguments({home.filePath("big.txt")});
+    program.setArguments({"--window", home.filePath("big.txt")});  // standard input stays a pipe
     program.start();
     QVERIFY(program.waitForStarted(10000));
     QElapsedTimer clock;

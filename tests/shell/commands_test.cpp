@@ -179,13 +179,13 @@ std::vector<Scenario> Scenarios() {
          t.Idle([&t] { EXPECT_EQ(t.Settings(), "[Options]\nautoclose=1\n"); });
          t.Command(IDM_AUTODECODE);
          t.Command(IDM_AUTOCLOSE);
-         t.Command(IDM_LONGNAMES);
+         t.Command(IDM_LONGNAMES);  // on by default: turned off
        },
        [](ShellTest& t) {
          EXPECT_EQ(appState.autoClose, 0);
          EXPECT_EQ(appState.autoDecode, 1);
-         EXPECT_EQ(appState.longNames, 1);
-         EXPECT_EQ(t.Settings(), "[Options]\nautoclose=0\nautodecode=1\nlongnames=1\n");
+         EXPECT_EQ(appState.longNames, 0);
+         EXPECT_EQ(t.Settings(), "[Options]\nautoclose=0\nautodecode=1\nlongnames=0\n");
        }},
       {"DirectoriesDecodingOkStoresWritesAndRefreshes", "",
        [](ShellTest& t) {
@@ -288,17 +288,27 @@ std::vector<Scenario> Scenarios() {
          EXPECT_FALSE(Exists(t.Path("other.B64")));
          EXPECT_EQ(t.host->fileDialogs.size(), 1u);
        }},
-      {"TwoFilesDroppedOnlyTheFirstIsTaken", "",
+      // A drop of several is one job of all of them: each decoded or encoded
+      // as a drop of it alone would be, the names unique across the job.
+      {"SeveralFilesDroppedAreOneJob", "",
        [](ShellTest& t) {
-         WriteFile(t.Path("one.jpg"), kPicture);
-         WriteFile(t.Path("two.jpg"), kPicture);
-         t.Drop({t.Path("one.jpg"), t.Path("two.jpg")});
+         DecodeSettings(t);
+         WriteFile(t.Path("one.eml"), kMail);
+         WriteFile(t.Path("photo.jpg"), kPicture);
+         WriteFile(t.Path("two.eml"), Mail({{"dots.png", kNotes}}));
+         t.Drop({t.Path("one.eml"), t.Path("photo.jpg"), t.Path("two.eml")});
+         t.host->CancelFileDialog();  // Encode As: the output goes beside the input
        },
        [](ShellTest& t) {
-         EXPECT_TRUE(Exists(t.Path("one.B64")));
-         EXPECT_FALSE(Exists(t.Path("two.B64")));
-         EXPECT_STREQ(appState.currentFile, t.Path("one.jpg").c_str());
-         EXPECT_STREQ(appState.encInputDir, t.Dir().c_str());  // remembered before the job
+         ASSERT_EQ(t.host->fileDialogs.size(), 1u);
+         EXPECT_TRUE(t.host->fileDialogs[0].save);
+         EXPECT_EQ(ReadFile(t.Path("dots.png")), kPicture);
+         EXPECT_EQ(ReadFile(t.Path("notes.txt")), kNotes);
+         EXPECT_EQ(ReadFile(t.Path("dots (2).png")), kNotes);  // the second mail's, numbered within the job
+         EXPECT_EQ(ReadFile(t.Path("photo.B64")).rfind("Mime-Version: 1.0\r\n", 0), 0u);
+         EXPECT_EQ(ListDir(t.dir->path()), (std::vector<std::string>{"dots (2).png", "dots.png", "notes.txt",
+                                                                     "one.eml", "photo.B64", "photo.jpg",
+                                                                     "two.eml"}));
        }},
       {"DroppedTxtOfPlainProseIsDecodedNotEncoded", "",
        [](ShellTest& t) {

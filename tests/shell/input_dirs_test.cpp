@@ -128,7 +128,8 @@ const MarkCase kMarkCases[] = {
     {"Zero", "[Options]\nautoclose=0\nautodecode=0\nlongnames=0\n", false, false, false},
     {"One", "[Options]\nautoclose=1\nautodecode=1\nlongnames=1\n", true, true, true},
     {"Two", "[Options]\nautoclose=2\nautodecode=2\nlongnames=2\n", false, false, false},
-    {"Mixed", "[Options]\nautoclose=0\nautodecode=1\n", false, true, false},
+    // Long names absent from the file are on.
+    {"Mixed", "[Options]\nautoclose=0\nautodecode=1\n", false, true, true},
     {"LongNamesAlone", "[Options]\nlongnames=1\n", false, false, true},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, CheckMarkTest, ::testing::ValuesIn(kMarkCases),
@@ -146,13 +147,16 @@ TEST_F(CheckMarkToggleTest, MarksFollowTheToggles) {
   EXPECT_EQ(marks, (std::vector<bool>{true, false}));
 }
 
+// Long names are on by default: the first toggle takes their mark alone off.
 TEST_F(CheckMarkToggleTest, LongNamesHasAMarkOfItsOwn) {
-  std::vector<bool> marks;
+  std::vector<bool> before, after;
+  Idle([&] { before = {Checked(IDM_LONGNAMES), Checked(IDM_AUTOCLOSE), Checked(IDM_AUTODECODE)}; });
   Command(IDM_LONGNAMES);
-  Idle([&] { marks = {Checked(IDM_LONGNAMES), Checked(IDM_AUTOCLOSE), Checked(IDM_AUTODECODE)}; });
+  Idle([&] { after = {Checked(IDM_LONGNAMES), Checked(IDM_AUTOCLOSE), Checked(IDM_AUTODECODE)}; });
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(marks, (std::vector<bool>{true, false, false}));
-  EXPECT_EQ(Settings(), "[Options]\nlongnames=1\n");
+  EXPECT_EQ(before, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(after, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(Settings(), "[Options]\nlongnames=0\n");
 }
 
 TEST_F(CheckMarkToggleTest, OpeningAnotherMenuSetsNoMarks) {

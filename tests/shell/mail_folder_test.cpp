@@ -90,7 +90,8 @@ TEST_F(ShellTest, DecodeFileDecodesAFileThatIsNoMailByItsContent) {
 // their bytes, the title naming the folder, names unique across the mails,
 // and the window open after it.
 TEST_F(ShellTest, AFolderDroppedOnTheWindowIsOneJob) {
-  WriteSettings("[Options]\nautodecode=1\n");
+  // 8.3 names: a repeat is numbered as invoic~2.pdf.
+  WriteSettings("[Options]\nautodecode=1\nlongnames=0\n");
   std::string folder = Path("saved");
   ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
   ASSERT_EQ(::mkdir((folder + "/sub").c_str(), 0700), 0);

@@ -13,7 +13,7 @@ struct LoadCase {
   std::string file;
   WORD autoClose, autoDecode;
   std::string decIn, decOut, encIn, encOut;
-  WORD longNames = 0;
+  WORD longNames = 1;  // names are kept whole unless the file asks for 8.3
 };
 // Cases are named by their name alone in test output.
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
@@ -49,6 +49,7 @@ std::vector<LoadCase> LoadCases() {
        "[Options]\nautoclose=1\nautodecode=1\nlongnames=1\n[Directories]\ndinputdir=/di\ndoutputdir=/do/\n"
        "einputdir=/ei\neoutputdir=/eo\n",
        1, 1, "/di", "/do/", "/ei", "/eo", 1},
+      {"ShortNamesAsked", true, "[Options]\nlongnames=0\n", 0, 0, "", "", "", "", 0},
       {"HandEditedTwos", true, "[Options]\nautoclose=2\nautodecode=2\nlongnames=2\n", 2, 2, "", "", "", "", 2},
       // Held whole; one too long for a path is no setting, never cut.
       {"LongDirectoryHeldWhole", true, "[Directories]\neoutputdir=" + longDir + "\n", 0, 0, "", "", "", longDir},
@@ -71,12 +72,14 @@ TEST_F(SettingsTest, FirstToggleCreatesTheFileWithAnOptionsSection) {
   EXPECT_EQ(appState.autoClose, 0);
   EXPECT_EQ(appState.autoDecode, 1);
   EXPECT_EQ(Settings(), "[Options]\nautoclose=0\nautodecode=1\n");
-  ToggleOption(OptionId::kLongNames);
+  // Long names are on by default: the first toggle turns them off.
   EXPECT_EQ(appState.longNames, 1);
-  EXPECT_EQ(Settings(), "[Options]\nautoclose=0\nautodecode=1\nlongnames=1\n");
   ToggleOption(OptionId::kLongNames);
   EXPECT_EQ(appState.longNames, 0);
   EXPECT_EQ(Settings(), "[Options]\nautoclose=0\nautodecode=1\nlongnames=0\n");
+  ToggleOption(OptionId::kLongNames);
+  EXPECT_EQ(appState.longNames, 1);
+  EXPECT_EQ(Settings(), "[Options]\nautoclose=0\nautodecode=1\nlongnames=1\n");
 }
 
 TEST_F(SettingsTest, ToggleLeavesAHandEditedValueAndWritesNothing) {
