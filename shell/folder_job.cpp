@@ -8,6 +8,7 @@
 #include "core/bar.h"
 #include "core/mail_files.h"
 #include "encoder/encoder.h"
+#include "platform/msgbox.h"
 #include "platform/standard_error.h"
 #include "resources/resource_ids.h"
 #include "shell/shell_internal.h"
@@ -137,14 +138,18 @@ void RunInputsAsOneJob(const std::vector<JobInput>& inputs, const std::string& t
   SetFolderTitle("decoding ", title.c_str());
   StartFolderJob(static_cast<std::uint32_t>(inputs.size()));
   std::uint64_t done = 0;
+  bool encodeFailed = false;
   WatchForClosedWindow();
   for (const JobInput& input : inputs) {
     if (folderJob.stopped) break;
     if (input.encode) {
       // The encoder's bar is its own file's; the job's comes back after it.
+      // A message it showed is a failure of the job, as a mail's would be.
+      unsigned long shown = platform::MessageBoxesShown();
       EncodeFile(input.path.c_str());
       appState.bytesPerStep = perStep;
       ++folderJob.encoded;
+      if (platform::MessageBoxesShown() != shown) encodeFailed = true;
     } else if (TakeFolderInput(input.path.c_str())) {
       DecodeInputParts();
     } else {
@@ -154,7 +159,7 @@ void RunInputsAsOneJob(const std::vector<JobInput>& inputs, const std::string& t
     ShowBytesDone(done);
   }
   ReportClosedWindow();
-  bool wentWrong = folderJob.stopped || folderJob.inputsUnread > 0;
+  bool wentWrong = folderJob.stopped || folderJob.inputsUnread > 0 || encodeFailed;
   CopyWhole(appState.currentFile, caption, kPathSize);
   EndFolderJob();
   appState.inputDone = 1;

@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   platform::RegisterResourceModule(instance, OndrixResources());
   // The window for a launcher or a file manager (standard input /dev/null)
   // or when asked for; the console for a terminal, a script or a pipe.
-  bool console = run.commands || run.list || run.ask || (!run.window && input != StandardInput::kNothing);
+  [[maybe_unused]] bool console = run.commands || run.list || run.ask || (!run.window && input != StandardInput::kNothing);
   std::unique_ptr<platform::Host> host;
 #ifdef ONDRIX_HAVE_QT
   if (!console && HasDisplay()) {
