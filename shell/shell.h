@@ -19,3 +19,8 @@ void IntroduceToLayer();
 // message loop's code, which every way of closing the window makes 0; 0 also
 // when the window cannot be made.
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
+
+// ---- The command line (usage.cpp) ----
+// The text --help prints: the usage line, what the program does, the options
+// in groups and the exit statuses; lines of at most 80 columns.
+const char* UsageText();
