@@ -1,4 +1,5 @@
-# The manual page and the Debian package (cpack -G DEB, see scripts/package).
+# The manual page, the shell completions and the Debian package (cpack -G DEB,
+# see scripts/package).
 
 # The manual page, compressed as Debian ships manual pages.
 set(ONDRIX_MAN_PAGE ${PROJECT_BINARY_DIR}/docs/ondrix.1.gz)
@@ -9,6 +10,12 @@ add_custom_command(OUTPUT ${ONDRIX_MAN_PAGE}
                    COMMENT "Compressing the manual page")
 add_custom_target(ondrix_man_page ALL DEPENDS ${ONDRIX_MAN_PAGE})
 install(FILES ${ONDRIX_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The shell completions, where bash-completion loads a command's completion
+# by the command's name and where Debian's zsh looks for vendors' functions.
+install(FILES ${PROJECT_SOURCE_DIR}/completions/ondrix.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ondrix)
+install(FILES ${PROJECT_SOURCE_DIR}/completions/_ondrix DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ondrix)
