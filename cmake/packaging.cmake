@@ -1,4 +1,5 @@
-# The manual page, the package's documents and the Debian package (cpack -G DEB,
+# The manual page, the shell completions, the package's documents and the
+# Debian package (cpack -G DEB,
 # see scripts/package).
 
 # The manual page, compressed as Debian ships manual pages.
@@ -25,6 +26,11 @@ add_custom_command(OUTPUT ${ONDRIX_CHANGELOG}
                    COMMENT "Compressing the changelog")
 add_custom_target(ondrix_changelog ALL DEPENDS ${ONDRIX_CHANGELOG})
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${ONDRIX_CHANGELOG} DESTINATION ${ONDRIX_DOC_DIR})
+# The shell completions, where bash-completion loads a command's completion
+# by the command's name and where Debian's zsh looks for vendors' functions.
+install(FILES ${PROJECT_SOURCE_DIR}/completions/ondrix.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ondrix)
+install(FILES ${PROJECT_SOURCE_DIR}/completions/_ondrix DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ondrix)

@@ -24,11 +24,12 @@ ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[
 # Debian's TNEF unpacker, the second opinion the winmail.dat reader's files
 # are compared with.
 # util-linux and mount: unshare, mount and umount, for the console test that
-# unmounts the outputs' tmpfs while the program asks.
+# unmounts the outputs' tmpfs while the program asks. zsh: the shell the zsh
+# completion is tried in (bash is always there).
 ondrix_test_packages=("${ondrix_package_packages[@]}" "${ondrix_fuzz_packages[@]}"
                       python3 coreutils googletest libgtest-dev libbenchmark-dev xvfb xauth
                       man-db groff-base desktop-file-utils shared-mime-info bindfs tnef util-linux mount
-                      lintian)
+                      lintian zsh)
 
 # The Debian package behind each name the CMake files require
 # (find_package NAME or a pkg-config module).

@@ -54,31 +54,6 @@ std::unique_ptr<platform::Host> LoadDesktopHost(int& argc, char** argv) {
 
 namespace {
 
-constexpr char kUsageLine[] = "Usage: ondrix [OPTION]... [FILE | FOLDER | -]...";
-constexpr char kUsage[] =
-    "Usage: ondrix [FILE | FOLDER]\n"
-    "Decodes FILE when its extension is .txt, .b64, .enc, .eml or .mbox (any letter case)\n"
-    "or it is a mail by its content: an mbox \"From \" line first, or a header block ended\n"
-    "by an empty line within its first 64 KB that holds Return-Path, Received, Delivered-To,\n"
-    "Message-ID, MIME-Version, From or Date. Encodes any other file into NAME.B64, then waits\n"
-    "for commands: in a window on a desktop, else one a line on standard input (\"help\"\n"
-    "lists them). Everything after the program's name is one path.\n"
-    "\n"
-    "A FOLDER is decoded as one job: a Maildir's cur/ and new/ (never tmp/), or the mails of\n"
-    "a directory (decoded extensions or mail by content; no subdirectories), in name order,\n"
-    "names unique across the job. With no output directory set the files go to the current\n"
-    "directory; nothing is written into a Maildir's cur/, new/, tmp/ or the folder itself.\n"
-    "A mail that cannot be read is named on standard error; the end says \"N of M mails could\n"
-    "not be read\".\n"
-    "\n"
-    "Standard output lists the absolute path of every file written, one a line; everything\n"
-    "else goes to standard error. At a terminal the paths show control characters escaped\n"
-    "(\\x1b); in a pipe or file they stay raw, but a path holding a line feed is escaped.\n"
-    "Exit status: 0, or 1 when any message was shown or standard output failed.\n"
-    "\n"
-    "  -h, --help   this text (when no file of that name exists)\n"
-    "  --version    the version (the same)\n";
-
 // Each of descriptors 0, 1 and 2 that is closed is opened on /dev/null
 // before anything else is opened: a file the program opens would otherwise
 // take its number, and the mail being decoded would answer the dialogs, or
@@ -147,7 +122,10 @@ std::unique_ptr<platform::Host> MakeConsole(const RunRequest& run, bool consoleR
 
 // A usage error: one line saying what, then how the program is used.
 int RefuseUsage(const std::string& error) {
-  std::fprintf(stderr, "ondrix: %s\n%s\nTry 'ondrix --help' for more information.\n", error.c_str(), kUsageLine);
+  std::string text = UsageText();
+  std::string usageLine = text.substr(0, text.find('\n'));
+  std::fprintf(stderr, "ondrix: %s\n%s\nTry 'ondrix --help' for more information.\n", error.c_str(),
+               usageLine.c_str());
   return 2;
 }
 
@@ -165,7 +143,7 @@ int main(int argc, char** argv) {
     case ArgumentsResult::kUsageError:
       return RefuseUsage(error);
     case ArgumentsResult::kHelp:
-      std::fputs(kUsage, stdout);
+      std::fputs(UsageText(), stdout);
       return OutputFailed(lost) ? 1 : 0;
     case ArgumentsResult::kVersion:
       std::printf("ondrix %s\n", ONDRIX_VERSION);

@@ -50,3 +50,6 @@ ArgumentsResult ParseArguments(int argc, char** argv, RunRequest* run, std::stri
 // text, and its options set for the run (ApplyRunRequest) once the settings
 // are loaded. `consoleRun`: a run given inputs at the console.
 void SetRunRequest(const RunRequest& run, bool consoleRun);
+// The text --help prints: the usage line, what the program does, the options
+// in groups and the exit statuses; lines of at most 80 columns.
+const char* UsageText();

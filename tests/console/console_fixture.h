@@ -76,9 +76,9 @@ class ProgramFixture : public ::testing::Test {
     work = home.path() + "/work/";
   }
   // The start of a shell command that runs in the work directory with the
-  // temporary home and no display.
+  // temporary home, no display and no pager of the user's.
   std::string InWork() const {
-    return "cd " + Quote(work) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME=" +
+    return "cd " + Quote(work) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME -u PAGER -u LESS HOME=" +
            Quote(home.path()) + " ";
   }
 

@@ -269,6 +269,43 @@ TEST_F(ConsoleTest, TypedLinesNameMenuItems) {
   for (const auto& c : cases) EXPECT_EQ(platform::console::MatchCommand(menu, c.line), c.id) << c.line;
 }
 
+struct WrapCase {
+  const char* text;
+  int columns;
+  const char* wrapped;
+};
+
+TEST(WrapTest, LinesAreBrokenAtBlanksToFitTheColumns) {
+  const WrapCase cases[] = {
+      {"short line\n", 20, "short line\n"},
+      {"one two three four five", 10, "one two\nthree four\nfive"},
+      {"exactly ten then", 10, "exactly\nten then"},
+      {"one two three\n\nfour five six", 8, "one two\nthree\n\nfour\nfive six"},
+      {"abcdefghij", 4, "abcd\nefgh\nij"},
+      {"  - alpha beta gamma delta", 14, "  - alpha beta\n    gamma\n    delta"},  // under the item's text
+      {"    indented words here", 12, "    indented\n    words\n    here"},
+      {"  - alpha beta", 6, "  -\nalpha\nbeta"},  // no room for the indent on so narrow a terminal
+      {"no limit at all", 0, "no limit at all"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::console::WrappedToColumns(c.text, c.columns), c.wrapped) << c.text << " in " << c.columns;
+}
+
+// A script reads the list of commands as it is, on standard error: no pager
+// runs without a terminal.
+TEST_F(ConsoleTest, AScriptReadsTheCommandsPlainlyWithoutAPager) {
+  std::string marker = Path("pager-ran");
+  const char* before = std::getenv("PAGER");
+  std::string saved = before != nullptr ? before : "";
+  ::setenv("PAGER", ("touch " + marker).c_str(), 1);
+  Drive("help\n");
+  if (before != nullptr) ::setenv("PAGER", saved.c_str(), 1);
+  else ::unsetenv("PAGER");
+  EXPECT_FALSE(Exists(marker));
+  EXPECT_TRUE(Contains(stderrText, "Commands:\n  decode file                  1050\n")) << stderrText;
+  EXPECT_TRUE(Contains(stderrText, "  help, ?                      this list\n")) << stderrText;
+}
+
 TEST_F(ConsoleTest, HelpTextWithoutTags) {
   EXPECT_EQ(platform::console::PlainText("<html><head><title>T</title></head><body><h1>Ondrix</h1>"
                                          "<p>Use &lt;Enter&gt;.</p><ul><li>one</li><li>two</li></ul></body></html>"),

@@ -77,6 +77,7 @@ TEST_F(ManualPageTest, NamesEveryOptionOfTheUsage) {
   std::istringstream words(usage);
   for (std::string word; words >> word;) {
     if (!word.empty() && word.back() == ',') word.pop_back();
+    word = word.substr(0, word.find('='));  // --output-directory=DIR names the option
     std::size_t letter = word.find_first_not_of('-');
     if (letter >= 1 && letter <= 2 && std::isalpha(static_cast<unsigned char>(word[letter]))) options.insert(word);
   }

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "platform/hosts/console/console_internal.h"
 #include "tests/console/console_fixture.h"
@@ -54,6 +56,7 @@ class TerminalTest : public console_testing::ProgramFixture {
     std::string transcriptFile = home.path() + "/transcript";
     std::string command = InWork() + "python3 " + Quote(ONDRIX_PTY_SESSION) + " " +
                           std::to_string(columns) + " " + Quote(outFile) + " " + Quote(transcriptFile) + " " +
+                          (programEnvironment.empty() ? "" : "/usr/bin/env " + programEnvironment + " ") +
                           Quote(program) + " " + args;
     if (!inNamespace.empty()) command = "unshare -m sh -c " + Quote(inNamespace + " && " + command);
     RunCommand(command, steps, &exitCode);
@@ -63,6 +66,7 @@ class TerminalTest : public console_testing::ProgramFixture {
 
   std::string transcript;
   std::string out;
+  std::string programEnvironment;  // NAME=VALUE words, quoted, set for the program alone
 };
 
 const char kLongName[] = "a_rather_long_file_name_for_the_status_line.bin";
@@ -201,18 +205,79 @@ TEST_F(TerminalTest, PromptHasHistoryAndTogglesTellTheirState) {
   EXPECT_EQ(out, "");
 }
 
-// At a terminal the help file is shown as text, its markup taken away.
-TEST_F(TerminalTest, HelpIsShownAsPlainText) {
-  Session(80, "",
-          "wait > \n"
-          "send ondrix help\\r\n"
-          "wait Contents\n"
-          "wait > \n"
-          "send quit\\r\n");
+// `text` with every run of blanks and line ends made one blank.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    bool blank = c == ' ' || c == '\n';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
+// At a terminal the help file and the list of commands go through the pager
+// $PAGER names, the help file as text without its markup, every line short
+// of the terminal's last column.
+TEST_F(TerminalTest, HelpAndTheCommandsArePagedToTheTerminalsWidth) {
+  for (int columns : {40, 100}) {
+    std::string paged = home.path() + "/paged";
+    std::remove(paged.c_str());
+    programEnvironment = Quote("PAGER=cat >>" + Quote(paged));
+    Session(columns, "",
+            "wait > \n"
+            "send ondrix help\\r\n"
+            "wait > \n"
+            "send ?\\r\n"
+            "wait > \n"
+            "send quit\\r\n");
+    EXPECT_EQ(exitCode, 0) << transcript;
+    EXPECT_TRUE(Contains(transcript, "Help: ")) << transcript;
+    EXPECT_FALSE(Contains(transcript, "Ondrix turns any file")) << "the help was printed, not paged";
+    std::string text = ReadFile(paged);
+    EXPECT_TRUE(Contains(OneLine(text), "Ondrix turns any file into a MIME attachment")) << text;
+    EXPECT_FALSE(Contains(text, "<h1>")) << text;
+    EXPECT_TRUE(Contains(text, "Commands:\n  decode file")) << text;
+    std::istringstream lines(text);
+    int filled = 0;  // lines that a narrower wrapping would not have made
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LT(platform::console::Columns(line), columns) << columns << ": " << line;
+      if (platform::console::Columns(line) >= columns - 12) ++filled;
+    }
+    EXPECT_GT(filled, 0) << "no line was filled to the width of " << columns;
+  }
+}
+
+// Without $PAGER the text goes to less, told to end by itself on a short
+// text; without less it is printed as it is.
+TEST_F(TerminalTest, WithoutAPagerLessShowsTheCommandsElseTheyArePrinted) {
+  std::string bin = home.path() + "/bin";
+  ASSERT_EQ(::mkdir(bin.c_str(), 0700), 0);
+  std::string paged = home.path() + "/paged";
+  WriteFile(bin + "/less", "#!/bin/sh\necho \"LESS=$LESS\" >" + Quote(paged) + "\ncat >>" + Quote(paged) + "\n");
+  ASSERT_EQ(::chmod((bin + "/less").c_str(), 0700), 0);
+  const char kSteps[] =
+      "wait > \n"
+      "send ?\\r\n"
+      "wait > \n"
+      "send quit\\r\n";
+  programEnvironment = Quote("PATH=" + bin + ":/usr/bin:/bin");
+  Session(80, "", kSteps);
   EXPECT_EQ(exitCode, 0) << transcript;
-  EXPECT_TRUE(Contains(transcript, "Help: ")) << transcript;
-  EXPECT_TRUE(Contains(transcript, "Ondrix turns any file into a MIME attachment")) << transcript;
-  EXPECT_FALSE(Contains(transcript, "<h1>")) << transcript;
+  std::string text = ReadFile(paged);
+  EXPECT_EQ(text.rfind("LESS=FRX\nCommands:\n  decode file", 0), 0u) << text;
+
+  std::remove(paged.c_str());
+  std::string noLess = home.path() + "/empty";
+  ASSERT_EQ(::mkdir(noLess.c_str(), 0700), 0);
+  programEnvironment = Quote("PATH=" + noLess);
+  Session(80, "", kSteps);
+  EXPECT_EQ(exitCode, 0) << transcript;
+  EXPECT_FALSE(testing_support::Exists(paged));
+  // The list at the start, and again as asked for.
+  std::size_t first = transcript.find("decode file");
+  ASSERT_NE(first, std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("decode file", first + 1), std::string::npos) << transcript;
 }
 
 // A dialog's line prompt is edited too: a path typed at the Open prompt comes

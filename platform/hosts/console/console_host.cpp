@@ -137,7 +137,9 @@ class ConsoleHost : public Host {
       std::string text;
       char chunk[8192];
       for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
-      std::fputs(Escaped(console::PlainText(text), true).c_str(), err_);
+      std::fclose(file);
+      ShowLong(Escaped(console::PlainText(text), true));
+      return;
     }
     std::fclose(file);
   }
@@ -179,7 +181,7 @@ class ConsoleHost : public Host {
     std::string typed = Trim(line);
     if (typed.empty()) return;
     if (typed == "?" || LowerAscii(typed) == "help") {
-      std::fprintf(err_, "Commands:\n%s", Escaped(console::CommandList(menu), true).c_str());
+      ShowLong("Commands:\n" + Escaped(console::CommandList(menu), true));
       return;
     }
     UINT id = console::MatchCommand(menu, line);
@@ -200,6 +202,19 @@ class ConsoleHost : public Host {
     for (HWND h : TopLevelWindows())
       if (IsWindowEnabled(h)) return h;
     return nullptr;
+  }
+
+  // A text a person reads at length (escaped already): at a terminal through
+  // the pager, its lines fitted to the terminal's width short of the last
+  // column; a script has it as it is.
+  void ShowLong(const std::string& text) {
+    if (!interactive_) {
+      std::fputs(text.c_str(), err_);
+      return;
+    }
+    ClearStatus();
+    int columns = console::TerminalColumns(err_);
+    console::ShowPaged(console::WrappedToColumns(text, columns - 1), err_);
   }
 
   // An option chosen since the last poll: its name and the state its check

@@ -1,6 +1,7 @@
 // Pieces of the console host that read the layer: the menu as typed
 // commands, the window as a status line, the help file as plain text, texts
-// from outside made safe for a terminal, and line editing.
+// from outside made safe for a terminal, long texts wrapped and paged, and
+// line editing.
 #pragma once
 
 #include <cstdio>
@@ -42,6 +43,15 @@ std::string Escaped(const std::string& text, bool keepLineEnds = false);
 
 // The text of an HTML page without its tags, its head or its scripts.
 std::string PlainText(const std::string& html);
+
+// `text` with each line wider than `columns` broken at blanks, its pieces
+// under the line's text (a list item's under the text after its dash); a
+// word wider than a line is cut. `columns` of 0 or less: `text` as it is.
+std::string WrappedToColumns(const std::string& text, int columns);
+// Shows `text` to a person at `terminal` through the pager $PAGER names,
+// else less (told by LESS, when unset, to end by itself on a text that fits
+// the screen), else writes it there as it is; returns when the pager ends.
+void ShowPaged(const std::string& text, std::FILE* terminal);
 
 // Lines typed at a terminal with editing and a history of each kind.
 class LineEditor {
