@@ -89,6 +89,7 @@ enum class Ground {
   kMemoryLink,        // mail.eml a link to /proc/self/mem, whose read at 0 fails (EIO)
   kReadOnlyOut,       // the mail with its part, and out/ that no one may write into
   kReadOnlyOutPhoto,
+  kUnreadableFolder,  // inbox/, a folder of one mail that only its owner may list
 };
 
 struct ReasonCase {
@@ -125,6 +126,8 @@ const ReasonCase kReasonCases[] = {
     {"DecodeOutputDirectoryReadOnly", Ground::kReadOnlyOut, Needs::kOtherUser, "mail.eml",
      "[Options]\nautodecode=1\n[Directories]\ndoutputdir=%Wout/\n",
      "%Wout/a.bin: Unable to Open Output File (Permission denied)"},
+    {"FolderUnreadable", Ground::kUnreadableFolder, Needs::kOtherUser, "inbox", kAuto,
+     "inbox: Unable to Open Input File (Permission denied)"},
     {"EncodeOutputDirectoryReadOnly", Ground::kReadOnlyOutPhoto, Needs::kOtherUser, "photo.jpg",
      "[Directories]\neoutputdir=%Wout\n", "%Wout/photo.B64: Can't Open Output File (Permission denied)"},
     {"DecodeFileTooLarge", Ground::kMailWithPart, Needs::kSizeLimit, "mail.eml", kAuto,
@@ -177,6 +180,11 @@ class ReasonTest : public RunFixture, public ::testing::WithParamInterface<Reaso
         else WriteFile(work + "photo.jpg", RandomBytes(1000, 6));
         ASSERT_EQ(::mkdir((work + "out").c_str(), 0555), 0);
         ASSERT_EQ(::chmod((work + "out").c_str(), 0555), 0);
+        break;
+      case Ground::kUnreadableFolder:
+        ASSERT_EQ(::mkdir((work + "inbox").c_str(), 0700), 0);
+        WriteFile(work + "inbox/mail.eml", mail);
+        ASSERT_EQ(::chmod((work + "inbox").c_str(), 0), 0);
         break;
     }
   }

@@ -25,6 +25,21 @@ TEST_F(ServicesTest, FileLengthGivesTheSizeOrMinusOne) {
   EXPECT_EQ(platform::FileLength(nullptr), -1);
 }
 
+// A directory that cannot be listed, with the system's reason.
+TEST_F(ServicesTest, AListingThatFailsSaysWhy) {
+  WriteFile(Path("file"), "x");
+  std::vector<std::string> names{"left over"};
+  int error = 0;
+  EXPECT_FALSE(platform::ListDirectory(Path("file").c_str(), &names, &error));
+  EXPECT_EQ(error, ENOTDIR);
+  EXPECT_FALSE(platform::ListDirectory(Path("missing").c_str(), &names, &error));
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_TRUE(names.empty());
+  EXPECT_TRUE(platform::ListDirectory(dir->path().c_str(), &names, &error));
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(names, std::vector<std::string>{"file"});
+}
+
 TEST_F(ServicesTest, TheCurrentDirectoryCanBeReadAndSet) {
   ::mkdir(Path("sub").c_str(), 0755);
   std::string start = platform::CurrentDirectory();
