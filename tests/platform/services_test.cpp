@@ -162,6 +162,7 @@ TEST_F(ServicesTest, MessageBoxesAreRecordedAndAnsweredFromTheScript) {
 TEST_F(ServicesTest, AMessagesReasonGoesWithTheNextBoxAlone) {
   platform::SetMessageReason(ENOENT);
   MessageBox(nullptr, "Unable to Open Input File", "in.txt", MB_OKCANCEL);
+  EXPECT_EQ(platform::MessageBoxReason(), 0);  // no box stands
   MessageBox(nullptr, "No Data to Decode", "in.txt", MB_OKCANCEL);
   platform::SetMessageReason(EACCES);
   platform::SetHost(nullptr);
@@ -172,7 +173,6 @@ TEST_F(ServicesTest, AMessagesReasonGoesWithTheNextBoxAlone) {
   EXPECT_EQ(host->messageBoxes[0].reason, ENOENT);
   EXPECT_EQ(host->messageBoxes[1].reason, 0);
   EXPECT_EQ(host->messageBoxes[2].reason, 0);
-  EXPECT_EQ(platform::MessageBoxReason(), 0);  // no box stands
 }
 
 struct NoHostCase {
