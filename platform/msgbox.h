@@ -17,7 +17,7 @@ unsigned long MessageBoxesShown();
 // asks for with MessageBox, for a box that tells of a failed system call;
 // that box takes it, and a box asked for without one has none.
 void SetMessageReason(int error);
-// The reason of the box standing now: what a host that shows reasons reads
+// The reason of the box that stands: what a host that shows reasons reads
 // in its PresentMessageBox. 0 for none, and for the questions the layer asks
 // inside its dialogs.
 int MessageBoxReason();
