@@ -10,8 +10,10 @@
 
 namespace {
 
-// The encoder's messages are its own fixed texts, not the string table's.
-void ShowEncodeMessage(const char* text, const std::string& caption) {
+// The encoder's messages are its own fixed texts, not the string table's;
+// one that tells of a failed system call is given the system's reason.
+void ShowEncodeMessage(const char* text, const std::string& caption, int reason = 0) {
+  platform::SetMessageReason(reason);
   MessageBox(nullptr, text, caption.c_str(), MB_OKCANCEL);
 }
 
@@ -44,9 +46,9 @@ bool EndJob(bool written) {
   return written;
 }
 
-bool GiveUp(const char* text, const std::string& caption) {
+bool GiveUp(const char* text, const std::string& caption, int reason = 0) {
   if (appState.encodeIn != nullptr) platform::StreamClose(appState.encodeIn);
-  ShowEncodeMessage(text, caption);
+  ShowEncodeMessage(text, caption, reason);
   return EndJob(false);
 }
 
@@ -54,14 +56,15 @@ bool GiveUp(const char* text, const std::string& caption) {
 // name only when every byte was read and written; otherwise it is dropped,
 // the title restored, and the user told which file failed.
 bool FinishOutput(const std::string& inputPath, const std::string& outputPath) {
-  bool readOk = platform::StreamClose(appState.encodeIn);
+  int readError = 0, writeError = 0;
+  bool readOk = platform::StreamClose(appState.encodeIn, &readError);
   bool writeOk = false;
-  if (readOk) writeOk = platform::StreamClose(appState.encodeOut);
+  if (readOk) writeOk = platform::StreamClose(appState.encodeOut, &writeError);
   else platform::StreamDiscard(appState.encodeOut);
   if (!readOk || !writeOk) appState.progressSteps = 0;  // the repaint below shows no finished bar
   RestoreTitle();
-  if (!readOk) ShowEncodeMessage("Can't Read Input File", inputPath);
-  else if (!writeOk) ShowEncodeMessage("Can't Write Output File", outputPath);
+  if (!readOk) ShowEncodeMessage("Can't Read Input File", inputPath, readError);
+  else if (!writeOk) ShowEncodeMessage("Can't Write Output File", outputPath, writeError);
   return EndJob(readOk && writeOk);
 }
 
@@ -73,9 +76,10 @@ bool EncodeFile(const char* path) {
   std::string inputPath = path;
   // Paths are held whole: one cut short would name another file.
   if (inputPath.size() >= kPathSize) return GiveUp("Can't Open Input File", inputPath);
-  std::int64_t inputSize = platform::FileLength(path);
-  appState.encodeIn = platform::StreamOpen(path, "rb");
-  if (appState.encodeIn == nullptr) return GiveUp("Can't Open Input File", inputPath);
+  int error = 0;
+  appState.encodeIn = platform::StreamOpen(path, "rb", &error);
+  if (appState.encodeIn == nullptr) return GiveUp("Can't Open Input File", inputPath, error);
+  std::int64_t inputSize = platform::StreamLengthAtOpen(appState.encodeIn);
 
   PathParts input;
   SplitPath(path, &input);
@@ -95,11 +99,12 @@ bool EncodeFile(const char* path) {
   // input is known by its file's identity, which the dialog's change of the
   // current directory does not touch.
   bool namesInput = false;
-  appState.encodeOut = outputPath.size() < kPathSize
-                            ? platform::StreamOpenOutput(outputPath.c_str(), "w", appState.encodeIn, &namesInput)
-                            : nullptr;
+  appState.encodeOut =
+      outputPath.size() < kPathSize
+          ? platform::StreamOpenOutput(outputPath.c_str(), "w", appState.encodeIn, &namesInput, &error)
+          : nullptr;
   if (namesInput) return GiveUp("Can't Overwrite Input File", outputPath);
-  if (appState.encodeOut == nullptr) return GiveUp("Can't Open Output File", outputPath);
+  if (appState.encodeOut == nullptr) return GiveUp("Can't Open Output File", outputPath, error);
 
   appState.stepCounter = 0;
   appState.inputDone = 0;

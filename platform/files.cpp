@@ -32,17 +32,26 @@ bool IsRegularFile(const char* path) {
   return path != nullptr && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool ListDirectory(const char* path, std::vector<std::string>* names) {
+bool ListDirectory(const char* path, std::vector<std::string>* names, int* error) {
   names->clear();
+  int ignored;
+  if (error == nullptr) error = &ignored;
+  *error = ENOENT;
   DIR* dir = path != nullptr ? ::opendir(path) : nullptr;
-  if (dir == nullptr) return false;
+  if (dir == nullptr) {
+    if (path != nullptr) *error = errno;
+    return false;
+  }
+  // readdir gives null at the end and on a failure, which alone sets errno.
+  errno = 0;
   while (const dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
     if (name != "." && name != "..") names->push_back(std::move(name));
   }
+  *error = errno;
   ::closedir(dir);
   std::sort(names->begin(), names->end());
-  return true;
+  return *error == 0;
 }
 
 std::string CurrentDirectory() {

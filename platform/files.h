@@ -15,8 +15,8 @@ bool IsDirectory(const char* path);
 // wait or read without end.
 bool IsRegularFile(const char* path);
 // The names in directory `path` (not "." and ".."), in byte order; false when
-// it cannot be read.
-bool ListDirectory(const char* path, std::vector<std::string>* names);
+// it cannot be read, with the system's reason in *error when given.
+bool ListDirectory(const char* path, std::vector<std::string>* names, int* error = nullptr);
 // The current working directory, or "" when it cannot be read.
 std::string CurrentDirectory();
 bool SetCurrentDirectory(const char* path);
@@ -30,6 +30,15 @@ std::string JoinPath(const std::string& base, const std::string& path);
 // less the umask); true when it stands as a directory at the end, errno
 // telling why not otherwise.
 bool MakeDirectories(const std::string& path);
+// `path` (absolute) spelt by its text alone without "." and ".." components
+// or doubled separators: no link is resolved, a ".." takes off the component
+// before it (the root's is the root), and a trailing '/' stays.
+std::string LexicalPath(const std::string& path);
+// Directory `dir` (absolute, with its trailing '/') as it is shown: its
+// LexicalPath, unless a ".." that follows a link makes that spelling name
+// another directory, or none; then the directory's own path, links
+// resolved, so that a path shown always names the file it stands for.
+std::string ShownDirectory(const std::string& dir);
 // The directory of the running program, with its trailing '/'.
 std::string ProgramDirectory();
 

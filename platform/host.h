@@ -74,7 +74,8 @@ class Host {
   virtual void ControlTextChanged(HWND /*control*/) {}
   virtual void FocusChanged(HWND) {}
   // A file written by a job now stands complete under its final name
-  // (absolute; the bytes as the file system has them).
+  // (absolute and lexically normal, as ShownDirectory spells its directory;
+  // the bytes as the file system has them).
   virtual void OutputInPlace(const std::string& /*path*/) {}
   // HELP_INDEX: show `path` at its index; HELP_QUIT: close the help window.
   virtual void ShowHelp(const std::string& /*path*/, UINT /*command*/) {}

@@ -12,4 +12,13 @@ namespace platform {
 // status tells a script whether all went well. The layer's own questions
 // inside its dialogs do not go through MessageBox and are not counted.
 unsigned long MessageBoxesShown();
+
+// The system's reason (an errno value) behind the next box the application
+// asks for with MessageBox, for a box that tells of a failed system call;
+// that box takes it, and a box asked for without one has none.
+void SetMessageReason(int error);
+// The reason of the box that stands: what a host that shows reasons reads
+// in its PresentMessageBox. 0 for none, and for the questions the layer asks
+// inside its dialogs.
+int MessageBoxReason();
 }  // namespace platform

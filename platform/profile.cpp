@@ -186,26 +186,50 @@ bool Lookup(const char* section, const char* key, const char* fileName, std::str
   return found;
 }
 
-bool MakeDirectories(const std::string& dir) {
+// The reason of the last WritePrivateProfileString that failed.
+int gWriteError = 0;
+
+// The helpers of a write below give false with the system's reason (an
+// errno value) in *error, or 0 for a refusal of the file's own (a settings
+// file too large to rewrite).
+
+// A file where a directory of the path should be is refused as the kernel
+// refuses a path through it (ENOTDIR).
+bool MakeDirectories(const std::string& dir, int* error) {
   if (dir.empty()) return true;
   struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) *error = ENOTDIR;
+    return S_ISDIR(st.st_mode);
+  }
   std::size_t slash = dir.find_last_of('/', dir.size() > 1 ? dir.size() - 2 : 0);
-  if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash))) return false;
-  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+  if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash), error)) return false;
+  if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  *error = errno;
+  return false;
 }
 
-bool ReadWhole(const std::string& path, std::string* bytes) {
+bool ReadWhole(const std::string& path, std::string* bytes, int* error) {
   bytes->clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT;  // a missing file is an empty one
+  if (fd < 0) {
+    if (errno == ENOENT) return true;  // a missing file is an empty one
+    *error = errno;
+    return false;
+  }
   struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxRewrite;
+  bool ok = ::fstat(fd, &st) == 0;
+  *error = ok ? 0 : errno;
+  if (ok && S_ISDIR(st.st_mode)) *error = EISDIR;
+  ok = ok && S_ISREG(st.st_mode) && st.st_size <= kMaxRewrite;
   char buf[65536];
   while (ok) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
+    if (n < 0) {
+      *error = errno;
+      ok = false;
+    }
     if (n <= 0) break;
     bytes->append(buf, static_cast<std::size_t>(n));
     if (static_cast<long long>(bytes->size()) > kMaxRewrite) ok = false;
@@ -214,15 +238,15 @@ bool ReadWhole(const std::string& path, std::string* bytes) {
   return ok;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& bytes) {
+bool ReplaceFile(const std::string& path, const std::string& bytes, int* error) {
   platform::SafeWrite w;
-  if (platform::SafeWriteOpen(&w, path.c_str(), platform::kSettingsFilePolicy) != platform::SafeWriteOpenResult::kOpened)
-    return false;
-  if (!platform::SafeWriteBytes(&w, bytes.data(), bytes.size())) {
-    platform::SafeWriteCancel(&w);
-    return false;
-  }
-  return platform::SafeWriteCommit(&w);
+  bool ok = platform::SafeWriteOpen(&w, path.c_str(), platform::kSettingsFilePolicy) ==
+                platform::SafeWriteOpenResult::kOpened &&
+            platform::SafeWriteBytes(&w, bytes.data(), bytes.size());
+  if (ok) ok = platform::SafeWriteCommit(&w);
+  else platform::SafeWriteCancel(&w);
+  *error = ok ? 0 : w.error;
+  return ok;
 }
 
 // How long a change waits for a lock that another process holds before it
@@ -248,6 +272,7 @@ class SettingsLock {
     // O_NONBLOCK: a FIFO planted there cannot hold the open.
     fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd_ < 0) {
+      error_ = errno;
       // O_NOFOLLOW's answer for a link (ELOOP); a link to a directory too.
       struct stat st;
       usable_ = ::lstat(lockPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -271,6 +296,8 @@ class SettingsLock {
   SettingsLock& operator=(const SettingsLock&) = delete;
   // The change may be made: under the lock, or without it as said.
   bool usable() const { return usable_; }
+  // Why the lock could not be had, when the change cannot be made.
+  int error() const { return error_; }
 
  private:
   static void Say(const char* what) {
@@ -279,6 +306,7 @@ class SettingsLock {
   }
   int fd_ = -1;
   bool usable_ = true;
+  int error_ = 0;
 };
 
 // The entry line for `key` and `value`, quoting a value that a reader would
@@ -423,6 +451,7 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+  gWriteError = 0;
   if (!ValidName(section, "[]\r\n") || section == nullptr || !ValidName(key, "=[\r\n")) return FALSE;
   std::string v;
   if (value != nullptr) {
@@ -432,12 +461,19 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   }
   std::string path = platform::ProfilePath(fileName);
   std::string dir = path.substr(0, path.find_last_of('/') + 1);
-  if (!MakeDirectories(dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir)) return FALSE;
+  if (!MakeDirectories(dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir, &gWriteError)) return FALSE;
   SettingsLock lock(path);
-  if (!lock.usable()) return FALSE;
+  if (!lock.usable()) {
+    gWriteError = lock.error();
+    return FALSE;
+  }
   std::string text;
-  if (!ReadWhole(path, &text)) return FALSE;
+  if (!ReadWhole(path, &text, &gWriteError)) return FALSE;
   std::string edited = Edit(text, section, key, value ? v.c_str() : nullptr);
   if (edited == text) return TRUE;
-  return ReplaceFile(path, edited) ? TRUE : FALSE;
+  return ReplaceFile(path, edited, &gWriteError) ? TRUE : FALSE;
 }
+
+namespace platform {
+int ProfileWriteError() { return gWriteError; }
+}  // namespace platform

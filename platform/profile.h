@@ -19,4 +19,8 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
 namespace platform {
 // The full path that a profile file name stands for.
 std::string ProfilePath(const char* fileName);
+// Why the last WritePrivateProfileString that gave FALSE failed: the
+// system's reason (an errno value), or 0 for a refusal of its own (a section
+// or key it cannot write, a file too large to rewrite).
+int ProfileWriteError();
 }  // namespace platform

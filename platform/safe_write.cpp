@@ -150,10 +150,10 @@ bool NameUnnamedFile(SafeWrite* w) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     w->tempPath = FreshTempPath(*w);
     if (!ClaimSlot(w)) break;
-    int error = LinkUnnamedFile(w->fd, w->tempPath.c_str());
-    if (error == 0) return true;
+    w->error = LinkUnnamedFile(w->fd, w->tempPath.c_str());
+    if (w->error == 0) return true;
     ReleaseSlot(w);
-    if (error != EEXIST) break;
+    if (w->error != EEXIST) break;
   }
   w->tempPath.clear();
   return false;
@@ -175,10 +175,10 @@ int OpenNamedFile(SafeWrite* w, mode_t mode) {
     w->tempPath = FreshTempPath(*w);
     if (!ClaimSlot(w)) break;
     int fd = ::open(w->tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    w->error = fd >= 0 ? 0 : errno;
     if (fd >= 0) return fd;
-    int error = errno;
     ReleaseSlot(w);
-    if (error != EEXIST) break;
+    if (w->error != EEXIST) break;
   }
   w->tempPath.clear();
   return -1;
@@ -196,17 +196,25 @@ bool MayReplace(const SafeWrite& w, const struct stat& existing) {
   return (dir.st_mode & S_ISVTX) == 0 || dir.st_uid == me;
 }
 
-// Splits `path` into an absolute directory and the last component.
+// Splits `path` into an absolute directory and the last component. A path
+// that names a directory is refused with EISDIR, as the kernel's open would.
 bool PlaceTarget(SafeWrite* w, std::string path) {
+  w->error = EISDIR;
+  if (path.empty()) w->error = ENOENT;
   if (path.empty() || path.back() == '/') return false;
   if (path[0] != '/') {
     std::string cwd = CurrentDirectory();
-    if (cwd.empty()) return false;
+    if (cwd.empty()) {
+      w->error = errno;
+      return false;
+    }
     path = JoinPath(cwd, path);
   }
   w->directory = DirectoryPart(path);
   w->name = path.substr(w->directory.size());
-  return w->name != "." && w->name != "..";
+  if (w->name == "." || w->name == "..") return false;
+  w->error = 0;
+  return true;
 }
 
 bool IsKept(const struct stat& st, const FileId* kept, std::size_t keptCount) {
@@ -218,14 +226,24 @@ bool IsKept(const struct stat& st, const FileId* kept, std::size_t keptCount) {
 }
 
 // The look at the target's name and its checks: what stands there (in
-// `st`, with *exists), and whether it may be replaced.
+// `st`, with *exists), and whether it may be replaced. A name refused as the
+// kernel would refuse it gets the kernel's reason in *error (a directory:
+// EISDIR; another user's entry in a sticky directory: EPERM); a file that
+// must not be replaced gets none.
 SafeWriteOpenResult LookAtName(const SafeWrite& w, const FileId* kept, std::size_t keptCount, struct stat* st,
-                               bool* exists) {
+                               bool* exists, int* error) {
+  *error = 0;
   *exists = ::lstat(SafeWriteTarget(w).c_str(), st) == 0;
   if (!*exists) return SafeWriteOpenResult::kOpened;
-  if (S_ISDIR(st->st_mode)) return SafeWriteOpenResult::kCannotOpen;
+  if (S_ISDIR(st->st_mode)) {
+    *error = EISDIR;
+    return SafeWriteOpenResult::kCannotOpen;
+  }
   if (IsKept(*st, kept, keptCount)) return SafeWriteOpenResult::kNamesKept;
-  if (!MayReplace(w, *st)) return SafeWriteOpenResult::kCannotOpen;
+  if (!MayReplace(w, *st)) {
+    *error = EPERM;
+    return SafeWriteOpenResult::kCannotOpen;
+  }
   return SafeWriteOpenResult::kOpened;
 }
 
@@ -242,7 +260,10 @@ SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWrit
                                   const FileId* kept, std::size_t keptCount) {
   *w = SafeWrite{};
   w->policy = policy;
-  if (path == nullptr) return SafeWriteOpenResult::kCannotOpen;
+  if (path == nullptr) {
+    w->error = ENOENT;
+    return SafeWriteOpenResult::kCannotOpen;
+  }
   std::string target = path;
   if (policy.link == LinkPolicy::kFollow) {
     // A dangling link has no file to follow to: the link itself is replaced.
@@ -260,7 +281,7 @@ SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWrit
   struct stat st{};
   bool exists = false;
   if (!w->checkLater) {
-    SafeWriteOpenResult checked = LookAtName(*w, kept, keptCount, &st, &exists);
+    SafeWriteOpenResult checked = LookAtName(*w, kept, keptCount, &st, &exists, &w->error);
     if (checked != SafeWriteOpenResult::kOpened) return checked;
   }
   InstallCleanupHandlers();
@@ -272,7 +293,10 @@ SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWrit
     if (policy.openAhead) fd = TakeReservedUnnamedFile(w->directory, mode);
     if (fd < 0) fd = ::open(w->directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     // Without support in the file system (or the kernel), a named file.
-    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return SafeWriteOpenResult::kCannotOpen;
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      w->error = errno;
+      return SafeWriteOpenResult::kCannotOpen;
+    }
   }
   if (fd < 0) fd = OpenNamedFile(w, mode);
   if (fd < 0) return SafeWriteOpenResult::kCannotOpen;
@@ -282,10 +306,13 @@ SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWrit
   return SafeWriteOpenResult::kOpened;
 }
 
-SafeWriteOpenResult SafeWriteCheckName(const SafeWrite& w) {
+SafeWriteOpenResult SafeWriteCheckName(const SafeWrite& w, int* error) {
   struct stat st;
   bool exists;
-  return LookAtName(w, w.kept, w.keptCount, &st, &exists);
+  int reason;
+  SafeWriteOpenResult checked = LookAtName(w, w.kept, w.keptCount, &st, &exists, &reason);
+  if (error != nullptr) *error = reason;
+  return checked;
 }
 
 namespace {
@@ -324,6 +351,7 @@ bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n) {
     ssize_t k = ::write(w->fd, p, n);
     if (k < 0) {
       if (errno == EINTR) continue;
+      w->error = errno;
       return false;
     }
     p += k;
@@ -332,15 +360,27 @@ bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n) {
   return true;
 }
 
+namespace {
+
+// One system call of the commit, made while all before it went well: its
+// success, and on failure its reason kept as the write's.
+bool Step(SafeWrite* w, bool ok, bool done) {
+  if (ok && !done) w->error = errno;
+  return ok && done;
+}
+
+}  // namespace
+
 bool SafeWriteCommit(SafeWrite* w) {
   if (w->fd < 0) return false;
+  w->error = 0;
   // Cut to its own length, a file gives back the space set aside past it.
-  bool ok = !w->cutAtCommit || ::ftruncate(w->fd, w->written) == 0;
-  if (ok && w->policy.sync) ok = ::fsync(w->fd) == 0;
+  bool ok = Step(w, true, !w->cutAtCommit || ::ftruncate(w->fd, w->written) == 0);
+  if (ok && w->policy.sync) ok = Step(w, ok, ::fsync(w->fd) == 0);
   if (ok && w->tempPath.empty() && LinkInPlace(w)) {
     // A close that fails (a delayed write error) takes the file away again:
     // the name held nothing before.
-    ok = ::close(w->fd) == 0;
+    ok = Step(w, ok, ::close(w->fd) == 0);
     w->fd = -1;
     if (!ok) ::unlink(SafeWriteTarget(*w).c_str());
     return ok;
@@ -348,19 +388,19 @@ bool SafeWriteCommit(SafeWrite* w) {
   if (ok && w->checkLater) {
     struct stat st;
     bool exists;
-    w->refused = LookAtName(*w, w->kept, w->keptCount, &st, &exists);
+    w->refused = LookAtName(*w, w->kept, w->keptCount, &st, &exists, &w->error);
     ok = w->refused == SafeWriteOpenResult::kOpened;
     if (ok) KeepMode(*w, exists, st);
     // Space set aside holds the data only once the data is on the disk; the
     // file system makes a file renamed over another reach the disk first
     // only where it has given the file no space yet. Without this, a crash
     // could leave the replaced name empty.
-    if (ok && exists && w->cutAtCommit) ok = ::fdatasync(w->fd) == 0;
+    if (ok && exists && w->cutAtCommit) ok = Step(w, ok, ::fdatasync(w->fd) == 0);
   }
   if (ok && w->tempPath.empty()) ok = NameUnnamedFile(w);
-  if (::close(w->fd) != 0) ok = false;
+  ok = Step(w, ok, ::close(w->fd) == 0);
   w->fd = -1;
-  if (ok) ok = ::rename(w->tempPath.c_str(), SafeWriteTarget(*w).c_str()) == 0;
+  if (ok) ok = Step(w, ok, ::rename(w->tempPath.c_str(), SafeWriteTarget(*w).c_str()) == 0);
   if (!ok && !w->tempPath.empty()) ::unlink(w->tempPath.c_str());
   ReleaseSlot(w);
   return ok;

@@ -113,6 +113,11 @@ struct SafeWrite {
   // back what the writes did not take.
   std::int64_t setAside = 0;
   bool cutAtCommit = false;
+  // Why the open, a write or the commit failed: the system's reason (an
+  // errno value), or the kernel's for a name the checks refused as it would
+  // (EISDIR, EPERM); 0 where no system call failed (a name that must not be
+  // replaced).
+  int error = 0;
 };
 
 // Opens the temporary file for `path` (relative paths against the current
@@ -125,7 +130,8 @@ SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWrit
                                   const FileId* kept = nullptr, std::size_t keptCount = 0);
 // The checks of the target's name, made now by a look at it: kOpened when
 // the name is free or may be replaced, else what the open gives for it.
-SafeWriteOpenResult SafeWriteCheckName(const SafeWrite& w);
+// *error, when given, gets the kernel's reason for a refusal (see `error`).
+SafeWriteOpenResult SafeWriteCheckName(const SafeWrite& w, int* error = nullptr);
 // Writes all of `data` to the temporary file; false on a write error.
 // Once a file is large, space is set aside ahead of its writes: a write
 // into space the file system already holds for the file costs it a quarter

@@ -1,6 +1,7 @@
 #include "platform/standard_error.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/text_helpers.h"
 
@@ -47,9 +48,11 @@ std::string EscapedPath(const std::string& text) {
 
 }  // namespace
 
-void SayOnStandardError(const std::string& text, const std::string& path) {
-  std::fprintf(stderr, "ondrix: %s: %s\n", text.c_str(), EscapedPath(path).c_str());
+void SayOnStandardError(const std::string& text, const std::string& path, int reason) {
+  std::fprintf(stderr, "ondrix: %s%s: %s\n", text.c_str(), ReasonSuffix(reason).c_str(), EscapedPath(path).c_str());
   std::fflush(stderr);
 }
+
+std::string ReasonSuffix(int error) { return error == 0 ? std::string() : " (" + std::string(std::strerror(error)) + ")"; }
 
 }  // namespace platform

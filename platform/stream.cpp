@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "platform/host.h"
 
 namespace platform {
@@ -61,19 +62,27 @@ FileId IdOf(const struct stat& st) {
   return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-Stream* OpenForReading(const char* path) {
+// Null when the path cannot be opened, with the reason in *error.
+Stream* OpenForReading(const char* path, int* error) {
   // Without O_NONBLOCK the open of a FIFO would wait for a writer.
   int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    *error = errno;
+    return nullptr;
+  }
   struct stat st, named;
   // A directory or a FIFO is not a file to read: a FIFO would block the job.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  // A directory is refused with the reason its read would give.
+  bool statted = ::fstat(fd, &st) == 0;
+  if (!statted || !S_ISREG(st.st_mode)) {
+    *error = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
     ::close(fd);
     return nullptr;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   Stream* s = NewStream(fd, false, false);
   if (s == nullptr) {
+    *error = ENOMEM;
     ::close(fd);
     return nullptr;
   }
@@ -84,13 +93,17 @@ Stream* OpenForReading(const char* path) {
 }
 
 Stream* OpenForWriting(const char* path, bool text, const FileId* kept, std::size_t keptCount, bool* namesKept,
-                       const SafeWritePolicy& policy = kOutputFilePolicy) {
+                       int* error, const SafeWritePolicy& policy = kOutputFilePolicy) {
   SafeWrite output;
   SafeWriteOpenResult opened = SafeWriteOpen(&output, path, policy, kept, keptCount);
   if (namesKept != nullptr) *namesKept = opened == SafeWriteOpenResult::kNamesKept;
-  if (opened != SafeWriteOpenResult::kOpened) return nullptr;
+  if (opened != SafeWriteOpenResult::kOpened) {
+    *error = output.error;
+    return nullptr;
+  }
   Stream* s = NewStream(output.fd, true, text);
   if (s == nullptr) {
+    *error = ENOMEM;
     SafeWriteCancel(&output);
     return nullptr;
   }
@@ -101,6 +114,12 @@ Stream* OpenForWriting(const char* path, bool text, const FileId* kept, std::siz
 bool WriteMode(const char* mode, bool* text) {
   *text = std::strcmp(mode, "w") == 0;
   return *text || std::strcmp(mode, "wb") == 0;
+}
+
+// The stream's first failure is its reason.
+void Fail(Stream* s, int error) {
+  if (!s->failed) s->error = error;
+  s->failed = true;
 }
 
 // Keeps the unread bytes at the buffer's start and reads more behind them;
@@ -117,13 +136,13 @@ bool ReadMore(Stream* s) {
     ssize_t n = ::read(s->fd, s->limit, s->capacity - keep);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      s->failed = true;
+      Fail(s, errno);
       return false;
     }
     if (n == 0) {
       // The end before the length the file had when opened: it shrank while
       // read, so what was read is not the whole file.
-      if (s->bufferOffset + (s->limit - s->buffer) < s->lengthAtOpen) s->failed = true;
+      if (s->bufferOffset + (s->limit - s->buffer) < s->lengthAtOpen) Fail(s, 0);
       else s->atEnd = true;
       return false;
     }
@@ -139,6 +158,15 @@ std::size_t KeptFiles(const Stream* input, FileId* kept) {
   kept[0] = input->file;
   kept[1] = input->name;
   return 2;
+}
+
+// The path an output in place is shown by: absolute and lexically normal.
+std::string ShownPath(const SafeWrite& w) { return ShownDirectory(w.directory) + w.name; }
+
+// Where a caller gives no place for the reason of a failure.
+int* ReasonPlace(int* error) {
+  static int ignored;
+  return error != nullptr ? error : &ignored;
 }
 
 OutputRefusal RefusalOf(SafeWriteOpenResult checked) {
@@ -161,30 +189,41 @@ void Take(Stream* s, char* buffer, std::size_t* stored, std::size_t n) {
 
 }  // namespace
 
-Stream* StreamOpen(const char* path, const char* mode) {
+Stream* StreamOpen(const char* path, const char* mode, int* error) {
+  error = ReasonPlace(error);
+  *error = ENOENT;  // the open of an empty path
   if (path == nullptr || mode == nullptr || path[0] == 0) return nullptr;
-  if (std::strcmp(mode, "rb") == 0 || std::strcmp(mode, "r") == 0) return OpenForReading(path);
+  *error = 0;
+  if (std::strcmp(mode, "rb") == 0 || std::strcmp(mode, "r") == 0) return OpenForReading(path, error);
   bool text;
-  return WriteMode(mode, &text) ? OpenForWriting(path, text, nullptr, 0, nullptr) : nullptr;
+  return WriteMode(mode, &text) ? OpenForWriting(path, text, nullptr, 0, nullptr, error) : nullptr;
 }
 
-Stream* StreamOpenOutput(const char* path, const char* mode, const Stream* input, bool* namesInput) {
+Stream* StreamOpenOutput(const char* path, const char* mode, const Stream* input, bool* namesInput, int* error) {
+  error = ReasonPlace(error);
   *namesInput = false;
+  *error = ENOENT;
   bool text;
   if (path == nullptr || mode == nullptr || path[0] == 0 || !WriteMode(mode, &text)) return nullptr;
+  *error = 0;
   FileId kept[2];
-  return OpenForWriting(path, text, kept, KeptFiles(input, kept), namesInput);
+  return OpenForWriting(path, text, kept, KeptFiles(input, kept), namesInput, error);
 }
 
-Stream* StreamOpenPartOutput(const char* path, const Stream* input) {
+Stream* StreamOpenPartOutput(const char* path, const Stream* input, int* error) {
+  error = ReasonPlace(error);
+  *error = ENOENT;
   if (path == nullptr || path[0] == 0) return nullptr;
+  *error = 0;
   FileId kept[2];
-  return OpenForWriting(path, false, kept, KeptFiles(input, kept), nullptr, kPartFilePolicy);
+  return OpenForWriting(path, false, kept, KeptFiles(input, kept), nullptr, error, kPartFilePolicy);
 }
 
-OutputRefusal StreamOutputRefusal(const Stream* s) {
+OutputRefusal StreamOutputRefusal(const Stream* s, int* error) {
+  error = ReasonPlace(error);
+  *error = 0;
   if (s == nullptr || !s->writing) return OutputRefusal::kNone;
-  return RefusalOf(SafeWriteCheckName(s->output));
+  return RefusalOf(SafeWriteCheckName(s->output, error));
 }
 
 int StreamRefill(Stream* s) {
@@ -195,7 +234,7 @@ int StreamRefill(Stream* s) {
 bool StreamFlush(Stream* s) {
   if (!s->writing) return !s->failed;
   std::size_t n = static_cast<std::size_t>(s->pos - s->buffer);
-  if (n > 0 && !s->failed && !SafeWriteBytes(&s->output, s->buffer, n)) s->failed = true;
+  if (n > 0 && !s->failed && !SafeWriteBytes(&s->output, s->buffer, n)) Fail(s, s->output.error);
   s->bufferOffset += static_cast<std::int64_t>(n);
   s->pos = s->buffer;
   return !s->failed;
@@ -283,13 +322,15 @@ bool StreamSeek(Stream* s, std::int64_t position) {
   return true;
 }
 
-bool StreamClose(Stream* s) {
+bool StreamClose(Stream* s, int* error) {
   OutputRefusal refusal;
-  return StreamCloseOutput(s, &refusal);
+  return StreamCloseOutput(s, &refusal, error);
 }
 
-bool StreamCloseOutput(Stream* s, OutputRefusal* refusal) {
+bool StreamCloseOutput(Stream* s, OutputRefusal* refusal, int* error) {
+  error = ReasonPlace(error);
   *refusal = OutputRefusal::kNone;
+  *error = 0;
   if (s == nullptr) return false;
   bool ok;
   if (s->scratch) {
@@ -299,21 +340,30 @@ bool StreamCloseOutput(Stream* s, OutputRefusal* refusal) {
     ok = StreamFlush(s);
     if (ok) ok = SafeWriteCommit(&s->output);
     else SafeWriteCancel(&s->output);
-    if (ok && CurrentHost() != nullptr) CurrentHost()->OutputInPlace(SafeWriteTarget(s->output));
+    if (ok && CurrentHost() != nullptr) CurrentHost()->OutputInPlace(ShownPath(s->output));
+    if (!ok) *error = s->failed ? s->error : s->output.error;
     // A write whose name's checks wait still owes them when it fails
-    // otherwise: a name refused is told before a failed write.
-    if (!ok && s->output.checkLater)
-      *refusal = RefusalOf(s->output.refused != SafeWriteOpenResult::kOpened ? s->output.refused
-                                                                             : SafeWriteCheckName(s->output));
+    // otherwise: a name refused is told before a failed write, with the
+    // refusal's reason.
+    if (!ok && s->output.checkLater) {
+      int refusalReason = s->output.error;
+      *refusal = RefusalOf(s->output.refused != SafeWriteOpenResult::kOpened
+                               ? s->output.refused
+                               : SafeWriteCheckName(s->output, &refusalReason));
+      if (*refusal != OutputRefusal::kNone) *error = refusalReason;
+    }
   } else {
     ok = !s->failed;
     ::close(s->fd);
   }
+  if (!ok && *error == 0) *error = s->error;
   FreeStream(s);
   return ok;
 }
 
-Stream* StreamOpenScratch() {
+Stream* StreamOpenScratch(int* error) {
+  error = ReasonPlace(error);
+  *error = 0;
   const char* dir = std::getenv("TMPDIR");
   if (dir == nullptr || dir[0] == 0) dir = "/tmp";
   int fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -321,11 +371,15 @@ Stream* StreamOpenScratch() {
     // A file system without unnamed files: a named one, unlinked at once.
     std::string path = std::string(dir) + "/.ondrix-scratch-XXXXXX";
     fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+      *error = errno;
+      return nullptr;
+    }
     ::unlink(path.c_str());
   }
   Stream* s = NewStream(fd, true, false);
   if (s == nullptr) {
+    *error = ENOMEM;
     ::close(fd);
     return nullptr;
   }
@@ -336,8 +390,9 @@ Stream* StreamOpenScratch() {
 
 bool StreamScratchToReading(Stream* s) {
   if (!s->scratch || !s->writing) return false;
-  if (!StreamFlush(s) || ::lseek(s->fd, 0, SEEK_SET) != 0) {
-    s->failed = true;
+  if (!StreamFlush(s)) return false;
+  if (::lseek(s->fd, 0, SEEK_SET) != 0) {
+    Fail(s, errno);
     return false;
   }
   s->lengthAtOpen = s->bufferOffset;

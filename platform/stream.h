@@ -32,14 +32,21 @@ constexpr int kEndOfStream = -1;
 
 // Gives null when the file cannot be opened (for writing: when its directory
 // is missing or not writable, the target is a directory, or another user's
-// entry in a sticky directory stands at its name).
-Stream* StreamOpen(const char* path, const char* mode);
+// entry in a sticky directory stands at its name; for reading: when it is
+// not a regular file, which a FIFO's reader would wait on). Every open that
+// gives null sets *error, when given, to the system's reason (an errno
+// value): that of the call that failed, or the one the kernel gives for what
+// the open refuses as it would (EISDIR for a directory, EPERM for another
+// user's entry in a sticky directory); 0 for a refusal of the layer's own (a
+// FIFO, a device, a target named by the input).
+Stream* StreamOpen(const char* path, const char* mode, int* error = nullptr);
 // StreamOpen for writing ("wb" or "w") the output of a job that reads
 // `input`: null with *namesInput set when the target's name is the input's
 // file (its path, or a hard link to it) or the name the input was opened by
 // (a link the user named as the input), which the output would replace; null
 // with *namesInput clear where StreamOpen gives null.
-Stream* StreamOpenOutput(const char* path, const char* mode, const Stream* input, bool* namesInput);
+Stream* StreamOpenOutput(const char* path, const char* mode, const Stream* input, bool* namesInput,
+                         int* error = nullptr);
 
 // Why an output's target name refused the file.
 enum class OutputRefusal {
@@ -54,18 +61,21 @@ enum class OutputRefusal {
 // checks that StreamOpenOutput makes at the open are made when the name
 // proves taken as the file is put in place (StreamCloseOutput), or when
 // StreamOutputRefusal asks for them.
-Stream* StreamOpenPartOutput(const char* path, const Stream* input);
+Stream* StreamOpenPartOutput(const char* path, const Stream* input, int* error = nullptr);
 // StreamClose for an output. On false, *refusal says whether the target's
 // name refused the file, as StreamOpenOutput would have at the open; kNone
 // for a failed read or write.
-bool StreamCloseOutput(Stream* s, OutputRefusal* refusal);
+bool StreamCloseOutput(Stream* s, OutputRefusal* refusal, int* error = nullptr);
 // The checks of an output's target name, made now: what the open of
-// StreamOpenOutput would have refused, for an output about to be dropped.
-OutputRefusal StreamOutputRefusal(const Stream* s);
+// StreamOpenOutput would have refused, for an output about to be dropped,
+// with *error, when given, as StreamOpen sets it for that refusal.
+OutputRefusal StreamOutputRefusal(const Stream* s, int* error = nullptr);
 // Reading: closes. Writing: flushes, and puts the written file in place
 // under the target's name. Gives false when any read or write of the stream
-// failed, in which case the written file is dropped and the target untouched.
-bool StreamClose(Stream* s);
+// failed, in which case the written file is dropped and the target untouched;
+// *error, when given, then gets the system's reason (StreamError, or that of
+// the call that failed to put the file in place; 0 for none).
+bool StreamClose(Stream* s, int* error = nullptr);
 // Writing: removes the temporary file and leaves the target as it was.
 void StreamDiscard(Stream* s);
 
@@ -73,7 +83,7 @@ void StreamDiscard(Stream* s);
 // is written, then read back once (StreamScratchToReading), and is gone when
 // closed or discarded, whatever became of the program. Null when none can
 // be made.
-Stream* StreamOpenScratch();
+Stream* StreamOpenScratch(int* error = nullptr);
 // The bytes written so far are read from the start; false when a write
 // failed (the stream is then still to be discarded).
 bool StreamScratchToReading(Stream* s);
@@ -146,6 +156,12 @@ inline bool StreamTextMode(const Stream* s) { return s->text; }
 std::int64_t StreamTell(const Stream* s);
 bool StreamSeek(Stream* s, std::int64_t position);
 inline bool StreamFailed(const Stream* s) { return s->failed; }
+// The system's reason (an errno value) for the stream's first failed read
+// or write; 0 while none failed, and for a failure that no system call gave
+// (a file that shrank while read).
+inline int StreamError(const Stream* s) { return s->error; }
+// Reading: the file's length when it was opened.
+inline std::int64_t StreamLengthAtOpen(const Stream* s) { return s->lengthAtOpen; }
 inline bool StreamAtEnd(const Stream* s) { return s->atEnd; }
 
 // The buffer size of every stream: large enough that a refill is rare, and

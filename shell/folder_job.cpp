@@ -59,7 +59,7 @@ bool FolderTakesOutcome(const Outcome& outcome) {
   if (outcome.id == IDS_NO_DATA) return true;  // a mail without attachments
   if (outcome.id == IDS_CANT_OPEN_INPUT || outcome.id == IDS_CANT_READ_INPUT) {
     LoadString(appState.hInstance, outcome.id, appState.messageText, kMessageSize);
-    platform::SayOnStandardError(appState.messageText, outcome.caption.c_str());
+    platform::SayOnStandardError(appState.messageText, outcome.caption.c_str(), outcome.reason);
     if (folderJob.inputsUnread++ == 0) folderJob.firstUnread = outcome.caption;
     return true;
   }
@@ -69,7 +69,7 @@ bool FolderTakesOutcome(const Outcome& outcome) {
 
 void ShowFolderOutcomes() {
   for (const Outcome& outcome : TakeOutcomes())
-    if (!FolderTakesOutcome(outcome)) ShowOutcome(outcome.id, outcome.caption.c_str());
+    if (!FolderTakesOutcome(outcome)) ShowOutcome(outcome.id, outcome.caption.c_str(), outcome.reason);
 }
 
 // The folder job's one message at its end: "N of M mails could not be
@@ -99,11 +99,11 @@ bool FolderInputStep(const DecodeStep& step) {
   return step.input == InputState::kGoesOn;
 }
 
-bool ListFolderMails(const char* folder, std::vector<std::string>* mails) {
+bool ListFolderMails(const char* folder, std::vector<std::string>* mails, int* error) {
   mails->clear();
   std::string dir = WithTrailingSeparator(folder);
   std::vector<std::string> names;
-  if (!platform::ListDirectory(dir.c_str(), &names)) return false;
+  if (!platform::ListDirectory(dir.c_str(), &names, error)) return false;
   if (IsMaildir(folder)) {
     // tmp/ holds messages still being delivered: never read.
     AddMails(dir + "cur/", true, mails);
@@ -116,9 +116,9 @@ bool ListFolderMails(const char* folder, std::vector<std::string>* mails) {
 
 void DecodeFolder(const char* folder) {
   std::vector<std::string> mails;
-  if (std::strlen(folder) >= kPathSize || !ListFolderMails(folder, &mails)) {
-    LoadString(appState.hInstance, IDS_CANT_OPEN_INPUT, appState.messageText, kMessageSize);
-    MessageBox(nullptr, appState.messageText, folder, MB_OKCANCEL);
+  int error = 0;
+  if (std::strlen(folder) >= kPathSize || !ListFolderMails(folder, &mails, &error)) {
+    ShowOutcome(IDS_CANT_OPEN_INPUT, folder, error);
     return;
   }
   if (RefuseMailStoreOutput(folder, true)) return ShowOutcomes();

@@ -28,8 +28,9 @@ void WatchForClosedWindow() {
   appState.partsLeft = 0;
 }
 
-void ShowOutcome(unsigned id, const char* caption) {
+void ShowOutcome(unsigned id, const char* caption, int reason) {
   LoadString(appState.hInstance, id, appState.messageText, kMessageSize);
+  platform::SetMessageReason(reason);
   MessageBox(nullptr, appState.messageText, caption, MB_OKCANCEL);
 }
 
@@ -42,7 +43,7 @@ void SayOutcome(unsigned id, const char* caption) {
 void ShowOutcomes() {
   for (const Outcome& outcome : TakeOutcomes()) {
     if (outcome.warning) SayOutcome(outcome.id, outcome.caption.c_str());
-    else ShowOutcome(outcome.id, outcome.caption.c_str());
+    else ShowOutcome(outcome.id, outcome.caption.c_str(), outcome.reason);
   }
 }
 

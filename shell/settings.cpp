@@ -32,6 +32,7 @@ void LoadDirectory(const char* key, char* dir) {
 // the settings file's path.
 void SettingsWriteFailed() {
   LoadString(appState.hInstance, IDS_CANT_WRITE_SETTINGS, appState.messageText, kMessageSize);
+  platform::SetMessageReason(platform::ProfileWriteError());
   MessageBox(nullptr, appState.messageText, platform::ProfilePath(kSettingsFile).c_str(), MB_OK);
 }
 

@@ -27,8 +27,9 @@ void HelpCommand(HWND hwnd);
 // Clears the progress counters and the decode flags before a new job, and
 // has the window repainted with erasing when the bar was not empty.
 void ResetJobState(HWND hwnd);
-// Shows string-table entry `id` in a message box captioned with `caption`.
-void ShowOutcome(unsigned id, const char* caption);
+// Shows string-table entry `id` in a message box captioned with `caption`,
+// given the system's reason `reason` (an errno value; 0 for none).
+void ShowOutcome(unsigned id, const char* caption, int reason = 0);
 // Says string-table entry `id` on standard error with `caption`, and makes
 // the run's exit status 1.
 void SayOutcome(unsigned id, const char* caption);
@@ -73,8 +74,9 @@ void RememberDirectoryOf(char* dir, const char* path);
 // of the directory itself with a decoded extension (IsEncodedFileName) or
 // known as mail by its content. Hidden names are passed over; a link that
 // leads nowhere is listed, as a mail that cannot be opened. In name order;
-// false when the folder cannot be read.
-bool ListFolderMails(const char* folder, std::vector<std::string>* mails);
+// false when the folder cannot be read, with the system's reason in *error
+// when given.
+bool ListFolderMails(const char* folder, std::vector<std::string>* mails, int* error = nullptr);
 // The folder's mails decoded as one job (StartFolderJob, each mail, its end
 // message), unless its outputs could land in a mail store or the folder
 // itself.

@@ -16,7 +16,7 @@ bool WriteAsItIs(DecodeStep& step, std::string outputPath, const Sink& decoded, 
   if (!Asked(step, outputPath)) return false;
   if (decoded.failed) {
     // The bytes beyond memory had nowhere to go.
-    GiveUpInput(step, IDS_CANT_WRITE_OUTPUT, outputPath.c_str());
+    GiveUpInput(step, IDS_CANT_WRITE_OUTPUT, outputPath.c_str(), decoded.error);
     return false;
   }
   return decoded.spilled ? WriteCopy(step, outputPath, decoded.out) : WriteBytes(step, outputPath, bytes);

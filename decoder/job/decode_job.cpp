@@ -84,14 +84,15 @@ bool TakeDecodeInput(const char* path) {
 DecodeStep StartDecodePart() {
   DecodeStep step;
   if (appState.inputOpen == 0) {
-    std::int64_t length = platform::FileLength(appState.currentFile);
-    Stream* in = length >= 0 ? platform::StreamOpen(appState.currentFile, "rb") : nullptr;
+    int error = 0;
+    Stream* in = platform::StreamOpen(appState.currentFile, "rb", &error);
     if (in == nullptr) {
-      RecordOutcome(IDS_CANT_OPEN_INPUT, appState.currentFile);
+      RecordOutcome(IDS_CANT_OPEN_INPUT, appState.currentFile, error);
       FinishInput();
       step.input = InputState::kStopped;
       return step;
     }
+    std::int64_t length = platform::StreamLengthAtOpen(in);
     if (!folderJob.running)  // a folder job's bar runs over all its mails
       appState.bytesPerStep = static_cast<std::uint32_t>(static_cast<std::uint64_t>(length) / kBarDivisor);
     appState.decodeIn = in;

@@ -34,6 +34,9 @@ struct Outcome {
   // Said on standard error, not shown: the job went on, and the run's exit
   // status is 1.
   bool warning = false;
+  // The system's reason (an errno value) when a failed system call is what
+  // the message tells of; 0 for a message of the job's own.
+  int reason = 0;
 };
 
 // One job: one input, or every mail of a folder (StartDecodeJob). The
@@ -71,8 +74,9 @@ void StartDecodeInput(Stream* in);
 
 // ---- Outcomes (outcomes.cpp) ----
 
-// Records a message for the job's runner.
-void RecordOutcome(unsigned id, const char* caption);
+// Records a message for the job's runner, with the system's reason when a
+// failed system call caused it.
+void RecordOutcome(unsigned id, const char* caption, int reason = 0);
 // Records a line for standard error (a warning outcome).
 void RecordWarning(unsigned id, const char* caption);
 // The outcomes recorded since the last take, in order.

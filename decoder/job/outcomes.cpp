@@ -4,7 +4,9 @@
 
 #include "resources/resource_ids.h"
 
-void RecordOutcome(unsigned id, const char* caption) { decodeJob.outcomes.push_back({id, caption}); }
+void RecordOutcome(unsigned id, const char* caption, int reason) {
+  decodeJob.outcomes.push_back({id, caption, false, reason});
+}
 
 void RecordWarning(unsigned id, const char* caption) { decodeJob.outcomes.push_back({id, caption, true}); }
 
@@ -22,8 +24,8 @@ void FinishInput() {
   appState.inputDone = 1;
 }
 
-void GiveUpInput(DecodeStep& step, unsigned id, const char* caption) {
-  RecordOutcome(id, caption);
+void GiveUpInput(DecodeStep& step, unsigned id, const char* caption, int reason) {
+  RecordOutcome(id, caption, reason);
   FinishInput();
   step.input = InputState::kStopped;
 }

@@ -5,9 +5,10 @@
 
 // Closes the input: `inputDone` is set and a new job may start.
 void FinishInput();
-// A failure that gives up the rest of the input: the message recorded, then
-// the input closed. Auto Close does not end the program after it.
-void GiveUpInput(DecodeStep& step, unsigned id, const char* caption);
+// A failure that gives up the rest of the input: the message recorded (with
+// the system's reason, when a failed system call caused it), then the input
+// closed. Auto Close does not end the program after it.
+void GiveUpInput(DecodeStep& step, unsigned id, const char* caption, int reason = 0);
 // No further part in the input: "No Data to Decode" unless an earlier part
 // was decoded; the input closed and finished.
 void EndWithoutPart(DecodeStep& step);

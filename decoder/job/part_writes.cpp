@@ -19,18 +19,20 @@ unsigned RefusalMessage(platform::OutputRefusal refusal) {
 // (ClosePartOutput, DropPartOutput): an output whose name is the input's
 // would replace the input it is read from.
 Stream* OpenPartOutput(DecodeStep& step, const std::string& outputPath) {
-  Stream* out = outputPath.size() < kPathSize ? platform::StreamOpenPartOutput(outputPath.c_str(), appState.decodeIn)
-                                              : nullptr;
-  if (out == nullptr) GiveUpInput(step, IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
+  int error = 0;
+  Stream* out = outputPath.size() < kPathSize
+                    ? platform::StreamOpenPartOutput(outputPath.c_str(), appState.decodeIn, &error)
+                    : nullptr;
+  if (out == nullptr) GiveUpInput(step, IDS_CANT_OPEN_OUTPUT, outputPath.c_str(), error);
   return out;
 }
 
 // Puts the part's output in place under its name; 0, or the message the
-// input is given up with: the name's refusal, as if the output could not be
-// opened, before a failed write.
-unsigned ClosePartOutput(Stream* out) {
+// input is given up with (and its reason in *error): the name's refusal, as
+// if the output could not be opened, before a failed write.
+unsigned ClosePartOutput(Stream* out, int* error) {
   platform::OutputRefusal refusal;
-  if (platform::StreamCloseOutput(out, &refusal)) return 0;
+  if (platform::StreamCloseOutput(out, &refusal, error)) return 0;
   return refusal == platform::OutputRefusal::kNone ? IDS_CANT_WRITE_OUTPUT : RefusalMessage(refusal);
 }
 
@@ -38,18 +40,20 @@ unsigned ClosePartOutput(Stream* out) {
 // input is given up, as if the output could not be opened, whatever else
 // went wrong with the part.
 bool DropPartOutput(DecodeStep& step, Stream* out, const std::string& outputPath) {
-  platform::OutputRefusal refusal = platform::StreamOutputRefusal(out);
+  int error = 0;
+  platform::OutputRefusal refusal = platform::StreamOutputRefusal(out, &error);
   platform::StreamDiscard(out);
   if (refusal == platform::OutputRefusal::kNone) return false;
-  GiveUpInput(step, RefusalMessage(refusal), outputPath.c_str());
+  GiveUpInput(step, RefusalMessage(refusal), outputPath.c_str(), error);
   return true;
 }
 
 // Puts a written output in place and records its path; false with the
 // input given up when that fails.
 bool PutInPlace(DecodeStep& step, Stream* out, const std::string& path) {
-  if (unsigned failure = ClosePartOutput(out)) {
-    GiveUpInput(step, failure, path.c_str());
+  int error = 0;
+  if (unsigned failure = ClosePartOutput(out, &error)) {
+    GiveUpInput(step, failure, path.c_str(), error);
     return false;
   }
   RecordOutputPath(decodeJob.written, path);
@@ -99,7 +103,9 @@ BodyOutcome DecodeFoundBody(Sink& sink) {
   return outcome;
 }
 
-void ReadFailed(DecodeStep& step) { GiveUpInput(step, IDS_CANT_READ_INPUT, appState.currentFile); }
+void ReadFailed(DecodeStep& step) {
+  GiveUpInput(step, IDS_CANT_READ_INPUT, appState.currentFile, platform::StreamError(decodeInput.reader.in));
+}
 
 void FinishAtInputEnd(DecodeStep& step) {
   if (decodeInput.reader.end != BodyEnd::kInputEnd) return;
@@ -131,9 +137,10 @@ void WriteBody(DecodeStep& step, const std::string& outputPath, const std::strin
     FinishAtInputEnd(step);
     return;
   }
-  if (unsigned failure = ClosePartOutput(out)) {
+  int error = 0;
+  if (unsigned failure = ClosePartOutput(out, &error)) {
     RestoreTitle();
-    GiveUpInput(step, failure, outputPath.c_str());
+    GiveUpInput(step, failure, outputPath.c_str(), error);
     return;
   }
   RecordOutputPath(decodeJob.written, outputPath);
@@ -160,7 +167,7 @@ bool WriteCopy(DecodeStep& step, const std::string& path, Stream* from) {
   }
   if (platform::StreamFailed(from)) {
     platform::StreamDiscard(out);
-    GiveUpInput(step, IDS_CANT_WRITE_OUTPUT, path.c_str());
+    GiveUpInput(step, IDS_CANT_WRITE_OUTPUT, path.c_str(), platform::StreamError(from));
     return false;
   }
   return PutInPlace(step, out, path);

@@ -17,7 +17,7 @@ constexpr std::size_t kMemoryStep = std::size_t{1} << 16;
 // A memory sink about to pass its limit goes on in a scratch file holding
 // what it had.
 void Spill(Sink& sink) {
-  Stream* scratch = platform::StreamOpenScratch();
+  Stream* scratch = platform::StreamOpenScratch(&sink.error);
   sink.spilled = true;
   if (scratch == nullptr) {
     sink.failed = true;

@@ -29,6 +29,7 @@ struct Sink {
   std::size_t used = 0;           // kMemory: the bytes of `bytes` written so far
   bool spilled = false;           // a memory sink's bytes went on in a scratch file
   bool failed = false;            // a scratch file could not be had
+  int error = 0;                  // why not: the system's reason (an errno value)
 };
 
 // A sink into `out`, into `bytes` (at most `limit` of them in memory), or

@@ -93,6 +93,8 @@ struct Tables {
   unsigned long long pollCount = 0;
   std::vector<HWND> closeAsked;  // what the last CloseEverything asked to close
   unsigned long messageBoxes = 0;  // boxes the application asked for with MessageBox
+  int nextBoxReason = 0;  // SetMessageReason's, for the next MessageBox
+  int boxReason = 0;      // the reason of the MessageBox standing
 };
 
 Tables& State();

@@ -21,6 +21,10 @@ struct Stream {
   bool text;        // "w": LF becomes CR LF
   bool atEnd;       // a read met the end of the file
   bool failed;      // a read or a write failed
+  // The system's reason (an errno value) for the first read or write that
+  // failed; 0 for none, and for a failure no system call gave (a file that
+  // shrank while read).
+  int error;
   std::int64_t bufferOffset;  // file offset of buffer[0]
   // Reading: the file's length when it was opened. A file that ends before
   // it has shrunk while being read, and its end is a read error, not its end.

@@ -161,10 +161,11 @@ TEST_F(FolderTest, AMailThatCannotBeReadIsCountedAndTheRestDecoded) {
   std::string outDir = MakeDir("out") + "/";
   RunIn(outDir, Quote(work + "Maildir"));
   EXPECT_EQ(exitCode, 1);
-  // Its path on standard error with its controls escaped.
+  // Its path on standard error with its controls escaped, after the
+  // system's reason.
   std::string secondShown = work + "Maildir/new/1703990001.M9P9.\\x1b[31mhost";
-  EXPECT_EQ(err, "ondrix: Unable to Open Input File: " + broken + "\nondrix: Unable to Open Input File: " +
-                     secondShown + "\n" + broken + ": 2 of 6 mails could not be read\n");
+  const std::string said = "ondrix: Unable to Open Input File (No such file or directory): ";
+  EXPECT_EQ(err, said + broken + "\n" + said + secondShown + "\n" + broken + ": 2 of 6 mails could not be read\n");
   EXPECT_EQ(Check("Maildir", outDir), "");
 }
 

@@ -328,7 +328,7 @@ TEST_F(ProgramTest, AFileReallyNamedLikeAnOptionIsTakenAsThePath) {
   EXPECT_FALSE(Exists(work + "--help.B64"));
   Run("./--help", "");
   EXPECT_EQ(exitCode, 0) << err;
-  EXPECT_EQ(out, work + "./--help.B64\n");  // beside the input as it was named
+  EXPECT_EQ(out, work + "--help.B64\n");  // beside the input, the path spelt clean
   std::filesystem::remove(work + "--help.B64");
   Run("-- --help", "");
   EXPECT_EQ(exitCode, 0) << err;

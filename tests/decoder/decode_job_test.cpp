@@ -1,5 +1,6 @@
 // The decode job's outcomes: what each ending leaves in the state, on the
 // screen and on disk.
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -185,6 +186,7 @@ TEST_F(DecodeJobTest, SaveAsCancelledOnTheSecondPartKeepsTheFirstAndGivesUp) {
   EXPECT_EQ(host->fileDialogs[1].file, "quarterl.pdf");
   EXPECT_EQ(BoxTexts(), (Strings{"Save Operation Cancelled"}));
   EXPECT_EQ(BoxCaptions(), (Strings{"quarterl.pdf"}));
+  EXPECT_EQ(BoxReasons(), std::vector<int>{0});  // no system call failed
   ExpectInputClosed();
   EXPECT_EQ(appState.progressSteps, kBarSteps);  // from the first part; painted empty once done
   EXPECT_EQ(host->titles, (Strings{"decoding thunderbird.eml", "Ondrix"}));
@@ -204,6 +206,7 @@ TEST_F(DecodeJobTest, OutputThatCannotBeOpenedGivesUpTheInput) {
   EXPECT_EQ(RunJob(input), 1);
   EXPECT_EQ(BoxTexts(), (Strings{"Unable to Open Output File"}));
   EXPECT_EQ(BoxCaptions(), (Strings{missing + "/photo.gif"}));
+  EXPECT_EQ(BoxReasons(), std::vector<int>{ENOENT});
   ExpectInputClosed();
   EXPECT_EQ(appState.progressSteps, 0);
   EXPECT_TRUE(host->titles.empty());
@@ -220,6 +223,7 @@ TEST_F(DecodeJobTest, AnOutputThatNamesTheInputIsRefused) {
   RunJob(input);
   EXPECT_EQ(BoxTexts(), (Strings{"Unable to Overwrite Input File"}));
   EXPECT_EQ(BoxCaptions(), (Strings{"IN.B64"}));
+  EXPECT_EQ(BoxReasons(), std::vector<int>{0});  // a refusal of the job's own
   ExpectInputClosed();
   EXPECT_EQ(testing_support::ReadFile(input), mail);
   EXPECT_EQ(Listing(), (Strings{"IN.B64"}));

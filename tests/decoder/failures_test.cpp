@@ -1,6 +1,7 @@
 // Read errors on the input and write errors on an output: the part is never
 // left under its name, an older file of that name survives, and the job
 // gives up the input with a message.
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -86,6 +87,7 @@ TEST_F(DecodeFailureTest, ReadErrorInsideABodyLeavesNoPart) {
   RunJob(input);
   EXPECT_EQ(BoxTexts(), (Strings{"Unable to Read Input File"}));
   EXPECT_EQ(BoxCaptions(), (Strings{input}));
+  EXPECT_EQ(BoxReasons(), std::vector<int>{EISDIR});  // the failed read's own
   EXPECT_EQ(Read("big.bin"), "older file");
   EXPECT_EQ(Listing(), (Strings{"big.bin"}));
   EXPECT_EQ(host->titles, (Strings{"decoding LETTER.TXT", "Ondrix"}));
@@ -106,6 +108,7 @@ TEST_F(DecodeFailureTest, ReadErrorWhileSearchingTheNextPart) {
   DecodeInputStep();
   EXPECT_EQ(BoxTexts(), (Strings{"Unable to Read Input File"}));
   EXPECT_EQ(BoxCaptions(), (Strings{input}));
+  EXPECT_EQ(BoxReasons(), std::vector<int>{EISDIR});
   EXPECT_EQ(Listing(), (Strings{"a.bin"}));
   ExpectGivenUp();
 }

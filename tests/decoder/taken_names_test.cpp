@@ -4,6 +4,7 @@
 // output that cannot be opened, and the input is given up there, whether the
 // part's body was sound or not. The numbering of names looks only at the
 // job's own outputs, so none of this changes a name.
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,20 +61,23 @@ struct TakenCase {
   bool firstSound;
   Strings messages;  // shown, each with its part's name as caption
   bool secondWritten;
+  // The system's reason of each message: the kernel's for a directory at
+  // the name, none for the input's name or a damaged file.
+  std::vector<int> reasons = std::vector<int>(messages.size(), 0);
 };
 
 const TakenCase kTakenCases[] = {
     {"Free", Standing::kNothing, false, true, {}, true},
     {"AFileOfTheUsers", Standing::kFile, false, true, {}, true},
     {"ALinkToAFile", Standing::kLinkToAFile, false, true, {}, true},
-    {"ADirectory", Standing::kDirectory, false, true, {"Unable to Open Output File"}, false},
+    {"ADirectory", Standing::kDirectory, false, true, {"Unable to Open Output File"}, false, {EISDIR}},
     {"TheInput", Standing::kTheInput, false, true, {"Unable to Overwrite Input File"}, false},
     {"YencFree", Standing::kNothing, true, true, {}, true},
-    {"YencADirectory", Standing::kDirectory, true, true, {"Unable to Open Output File"}, false},
+    {"YencADirectory", Standing::kDirectory, true, true, {"Unable to Open Output File"}, false, {EISDIR}},
     // A damaged file is dropped; the job goes on to the next one, unless
     // its name refused it anyway.
     {"DamagedYencFree", Standing::kNothing, true, false, {"Unable to Write Output File"}, true},
-    {"DamagedYencADirectory", Standing::kDirectory, true, false, {"Unable to Open Output File"}, false},
+    {"DamagedYencADirectory", Standing::kDirectory, true, false, {"Unable to Open Output File"}, false, {EISDIR}},
     {"DamagedYencTheInput", Standing::kTheInput, true, false, {"Unable to Overwrite Input File"}, false},
 };
 
@@ -126,6 +130,7 @@ TEST_F(TakenNamesTest, WhatStoodAtAPartsNameIsReplacedOrRefusesThePart) {
 
     EXPECT_EQ(BoxTexts(), c.messages);
     EXPECT_EQ(BoxCaptions(), Strings(c.messages.size(), "a.bin"));
+    EXPECT_EQ(BoxReasons(), c.reasons);
     ExpectInputClosed();
     EXPECT_EQ(testing_support::ReadFile(input), mail);
     EXPECT_EQ(testing_support::ReadFile(elsewhere), "the user's own file");

@@ -62,6 +62,7 @@ TEST_P(InputChangeTest, ShrinkingIsAReadErrorAndARemovedFileIsStillReadWhole) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.job == Job::kDecode ? "Unable to Read Input File"
                                                                       : "Can't Read Input File"});
     EXPECT_EQ(BoxCaptions(), std::vector<std::string>{input});
+    EXPECT_EQ(BoxReasons(), std::vector<int>{0});  // every read succeeded: the file ended early
     EXPECT_TRUE(ReadFile(target) == "precious");
   } else {
     // An open file stays readable to its end after its name is gone.
@@ -131,6 +132,7 @@ TEST_P(NotAFileTest, IsRefusedWithItsPathAndTheProgramGoesOn) {
 
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
   EXPECT_EQ(BoxCaptions(), std::vector<std::string>{input});
+  EXPECT_EQ(BoxReasons(), std::vector<int>{0});  // refusals of the job's own
   EXPECT_EQ(ReadFile(Path("after.bin")), "dropped afterwards");
   std::vector<std::string> names{"after.bin", c.name, "mail.txt"};
   std::sort(names.begin(), names.end());

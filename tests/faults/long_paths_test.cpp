@@ -86,6 +86,7 @@ TEST_P(LongPathTest, PathLongerThanTheLimitIsRefusedNotCut) {
   ASSERT_EQ(host->messageBoxes.size(), 1u);
   EXPECT_EQ(host->messageBoxes[0].text, c.text);
   EXPECT_EQ(host->messageBoxes[0].caption, path);
+  EXPECT_EQ(host->messageBoxes[0].reason, 0);  // refused by the job before any system call
   EXPECT_TRUE(host->fileDialogs.empty());
   EXPECT_EQ(ListDir(out).size(), 0u);
   EXPECT_EQ(ListDir(deep).size(), 1u);  // the prefix file, nothing written beside it

@@ -5,6 +5,7 @@
 // the program ready for the next job. Then what others may have put under an
 // output's name (a link, another user's link in a shared directory), and a
 // job ended by a signal.
+#include <cerrno>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,15 +25,17 @@ struct OutputCase {
   Job job;
   Fault fault;
   const char* message;
+  int reason;  // the system's, given to the message box
 };
 
+// The full disk is a file-size limit: its writes fail with EFBIG.
 const OutputCase kOutputCases[] = {
-    {"DecodeDiskFull", Job::kDecode, Fault::kDiskFull, "Unable to Write Output File"},
-    {"EncodeDiskFull", Job::kEncode, Fault::kDiskFull, "Can't Write Output File"},
-    {"DecodeMissingDirectory", Job::kDecode, Fault::kMissingDirectory, "Unable to Open Output File"},
-    {"EncodeMissingDirectory", Job::kEncode, Fault::kMissingDirectory, "Can't Open Output File"},
-    {"DecodeOutputIsDirectory", Job::kDecode, Fault::kOutputIsDirectory, "Unable to Open Output File"},
-    {"EncodeOutputIsDirectory", Job::kEncode, Fault::kOutputIsDirectory, "Can't Open Output File"},
+    {"DecodeDiskFull", Job::kDecode, Fault::kDiskFull, "Unable to Write Output File", EFBIG},
+    {"EncodeDiskFull", Job::kEncode, Fault::kDiskFull, "Can't Write Output File", EFBIG},
+    {"DecodeMissingDirectory", Job::kDecode, Fault::kMissingDirectory, "Unable to Open Output File", ENOENT},
+    {"EncodeMissingDirectory", Job::kEncode, Fault::kMissingDirectory, "Can't Open Output File", ENOENT},
+    {"DecodeOutputIsDirectory", Job::kDecode, Fault::kOutputIsDirectory, "Unable to Open Output File", EISDIR},
+    {"EncodeOutputIsDirectory", Job::kEncode, Fault::kOutputIsDirectory, "Can't Open Output File", EISDIR},
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.label; }
@@ -111,6 +114,7 @@ TEST_P(OutputFaultTest, ShowsTheOutputPathKeepsWhatWasThereAndGoesOn) {
 
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
   EXPECT_EQ(BoxCaptions(), std::vector<std::string>{target});
+  EXPECT_EQ(BoxReasons(), std::vector<int>{c.reason});
   switch (c.fault) {
     case Fault::kDiskFull:
       EXPECT_EQ(ReadFile(target), "precious");

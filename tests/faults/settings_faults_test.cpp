@@ -6,6 +6,7 @@
 // so, and jobs run as usual. Nothing written may lose a byte of what the file
 // held. (What the profile routines read from garbage and lines of megabytes,
 // and keep of them, is tested beside them, in tests/platform.)
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -130,12 +131,16 @@ enum class Obstacle { kIniIsDirectory, kConfigUnderAFile, kIniIsFifo };
 struct UnwritableCase {
   const char* label;
   Obstacle obstacle;
+  // The reason the message is given: the kernel's for a path through a
+  // file or a directory read as the file; none for a FIFO, which the
+  // settings refuse themselves.
+  int reason;
 };
 
 const UnwritableCase kUnwritableCases[] = {
-    {"IniIsDirectory", Obstacle::kIniIsDirectory},
-    {"ConfigUnderAFile", Obstacle::kConfigUnderAFile},
-    {"IniIsFifo", Obstacle::kIniIsFifo},
+    {"IniIsDirectory", Obstacle::kIniIsDirectory, EISDIR},
+    {"ConfigUnderAFile", Obstacle::kConfigUnderAFile, ENOTDIR},
+    {"IniIsFifo", Obstacle::kIniIsFifo, 0},
 };
 
 void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.label; }
@@ -165,6 +170,7 @@ TEST_P(UnwritableSettingsTest, TogglesSaySoKeepTheirValueAndJobsRun) {
   ASSERT_EQ(host->messageBoxes.size(), 1u);
   EXPECT_EQ(host->messageBoxes[0].text, "Unable to Write Settings File");
   EXPECT_EQ(host->messageBoxes[0].caption, platform::ProfilePath(kSettingsFile));
+  EXPECT_EQ(host->messageBoxes[0].reason, GetParam().reason);
   EXPECT_EQ(host->fileDialogs.size(), 1u);  // Auto Decode stayed off
   EXPECT_EQ(ReadFile(Path("a.bin")), "decoded");
   struct stat st;

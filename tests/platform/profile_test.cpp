@@ -1,5 +1,6 @@
 // The private profile file: where it lives, tolerant reading, writes that
 // keep the rest of the file, and files that are not settings at all.
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -183,6 +184,7 @@ TEST_F(ProfileTest, DirectoryThatCannotBeMadeFailsQuietly) {
   std::string under = config->path() + "/plainfile/sub";
   ::setenv("XDG_CONFIG_HOME", under.c_str(), 1);
   EXPECT_FALSE(Put("Options", "autoclose", "1"));
+  EXPECT_EQ(platform::ProfileWriteError(), ENOTDIR);  // the kernel's for a path through a file
   EXPECT_EQ(Get("Options", "autoclose"), "<default>");
 }
 
@@ -190,10 +192,16 @@ TEST_F(ProfileTest, SettingsFileThatIsADirectoryOrAPipeIsNeitherReadNorWritten) 
   ASSERT_EQ(::mkdir(SettingsPath().c_str(), 0700), 0);
   EXPECT_EQ(Get("Options", "autoclose"), "<default>");
   EXPECT_FALSE(Put("Options", "autoclose", "1"));
+  EXPECT_EQ(platform::ProfileWriteError(), EISDIR);
   ASSERT_EQ(::rmdir(SettingsPath().c_str()), 0);
   ASSERT_EQ(::mkfifo(SettingsPath().c_str(), 0600), 0);
   EXPECT_EQ(Get("Options", "autoclose"), "<default>");  // must not wait for a writer
   EXPECT_FALSE(Put("Options", "autoclose", "1"));
+  EXPECT_EQ(platform::ProfileWriteError(), 0);  // refused by the settings, not the system
+  ASSERT_EQ(::unlink(SettingsPath().c_str()), 0);
+  EXPECT_TRUE(Put("Options", "autoclose", "1"));
+  EXPECT_FALSE(Put("Options[", "autoclose", "1"));  // a section that cannot be written
+  EXPECT_EQ(platform::ProfileWriteError(), 0);
 }
 
 // The lookups of a start-up share one read of a settings file written long

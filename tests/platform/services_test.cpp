@@ -1,4 +1,5 @@
 // File services, the string table, message boxes and the help viewer.
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,21 @@ TEST_F(ServicesTest, FileLengthGivesTheSizeOrMinusOne) {
   EXPECT_EQ(platform::FileLength(Path("empty").c_str()), 0);
   EXPECT_EQ(platform::FileLength(Path("missing").c_str()), -1);
   EXPECT_EQ(platform::FileLength(nullptr), -1);
+}
+
+// A directory that cannot be listed, with the system's reason.
+TEST_F(ServicesTest, AListingThatFailsSaysWhy) {
+  WriteFile(Path("file"), "x");
+  std::vector<std::string> names{"left over"};
+  int error = 0;
+  EXPECT_FALSE(platform::ListDirectory(Path("file").c_str(), &names, &error));
+  EXPECT_EQ(error, ENOTDIR);
+  EXPECT_FALSE(platform::ListDirectory(Path("missing").c_str(), &names, &error));
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_TRUE(names.empty());
+  EXPECT_TRUE(platform::ListDirectory(dir->path().c_str(), &names, &error));
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(names, std::vector<std::string>{"file"});
 }
 
 TEST_F(ServicesTest, TheCurrentDirectoryCanBeReadAndSet) {
@@ -67,6 +83,41 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathTest,
                                          PathCase{"/", "z", "/z", ""},
                                          PathCase{"/m", "/f", "/f", "/"}));
 
+struct LexicalCase {
+  const char* path;
+  const char* lexical;
+};
+void PrintTo(const LexicalCase& c, std::ostream* os) { *os << c.path; }
+
+class LexicalPathTest : public ServicesTest, public testing::WithParamInterface<LexicalCase> {};
+
+TEST_P(LexicalPathTest, DotsAndDoubledSeparatorsGoByTheTextAlone) {
+  EXPECT_EQ(platform::LexicalPath(GetParam().path), GetParam().lexical);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LexicalPathTest,
+                         testing::Values(LexicalCase{"/tmp/x/./b/../b/mail.jpg", "/tmp/x/b/mail.jpg"},
+                                         LexicalCase{"//a///b//", "/a/b/"},
+                                         LexicalCase{"/a/b/c/../../d", "/a/d"},
+                                         LexicalCase{"/../a/../../b", "/b"},
+                                         LexicalCase{"/a/..", "/"},
+                                         LexicalCase{"/a/.", "/a"},
+                                         LexicalCase{"/", "/"},
+                                         LexicalCase{"/a..b/.c/...", "/a..b/.c/..."}));
+
+// A ".." after a link leads back from where the link leads: the lexical
+// spelling would name another directory, so the directory's own path is
+// shown; without such a step the spelling is the lexical one, links kept.
+TEST_F(ServicesTest, ADirectoryShownNamesTheDirectoryItStandsFor) {
+  for (const char* d : {"real", "real/b", "b"}) ASSERT_EQ(::mkdir(Path(d).c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(Path("real/deep").c_str(), Path("deep").c_str()), 0);
+  ASSERT_EQ(::mkdir(Path("real/deep").c_str(), 0755), 0);
+  EXPECT_EQ(platform::ShownDirectory(Path("./b/../b//")), Path("b/"));
+  EXPECT_EQ(platform::ShownDirectory(Path("deep/./")), Path("deep/"));
+  EXPECT_EQ(platform::ShownDirectory(Path("deep/../b/")), Path("real/b/"));
+  EXPECT_EQ(platform::ShownDirectory(Path("real/deep/../b/")), Path("real/b/"));
+}
+
 TEST_F(ServicesTest, JoinPathWithoutABaseTakesTheCurrentDirectory) {
   EXPECT_EQ(platform::JoinPath("", "x"), platform::CurrentDirectory() + "/x");
 }
@@ -104,6 +155,24 @@ TEST_F(ServicesTest, MessageBoxesAreRecordedAndAnsweredFromTheScript) {
   EXPECT_EQ(host->messageBoxes[0].caption, "/mail/in.txt");
   EXPECT_EQ(host->messageBoxes[0].flags, MB_OKCANCEL);
   EXPECT_EQ(host->messageBoxes[1].caption, "Error");
+}
+
+// The reason set goes with the next box the application asks for, and with
+// that one alone, shown or not.
+TEST_F(ServicesTest, AMessagesReasonGoesWithTheNextBoxAlone) {
+  platform::SetMessageReason(ENOENT);
+  MessageBox(nullptr, "Unable to Open Input File", "in.txt", MB_OKCANCEL);
+  EXPECT_EQ(platform::MessageBoxReason(), 0);  // no box stands
+  MessageBox(nullptr, "No Data to Decode", "in.txt", MB_OKCANCEL);
+  platform::SetMessageReason(EACCES);
+  platform::SetHost(nullptr);
+  MessageBox(nullptr, "not shown", "c", MB_OK);
+  platform::SetHost(host.get());
+  MessageBox(nullptr, "after", "c", MB_OK);
+  ASSERT_EQ(host->messageBoxes.size(), 3u);
+  EXPECT_EQ(host->messageBoxes[0].reason, ENOENT);
+  EXPECT_EQ(host->messageBoxes[1].reason, 0);
+  EXPECT_EQ(host->messageBoxes[2].reason, 0);
 }
 
 struct NoHostCase {

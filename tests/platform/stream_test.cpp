@@ -1,6 +1,7 @@
 // Byte streams: modes and the CR LF rule, the temporary file renamed into
 // place, failures that leave the target alone, read positions, line reads,
 // and the files a read must refuse.
+#include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -215,36 +216,50 @@ TEST_F(StreamTest, AFailedWriteClosesWithFalseAndLeavesTheTargetUntouched) {
   Stream* s = platform::StreamOpen(Path("target").c_str(), "wb");
   bool opened = s != nullptr;
   bool closed = true;
+  int error = 0;
   if (opened) {
     std::string data = RandomBytes(600000, 7);
     platform::StreamWrite(s, data.data(), data.size());
-    closed = platform::StreamClose(s);
+    closed = platform::StreamClose(s, &error);
   }
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::sigaction(SIGXFSZ, &savedAction, nullptr);
 
   ASSERT_TRUE(opened);
   EXPECT_FALSE(closed);
+  EXPECT_EQ(error, EFBIG);  // the failed write's reason
   EXPECT_EQ(ReadFile(Path("target")), "old");
   EXPECT_EQ(ListDir(dir->path()), std::vector<std::string>{"target"});
 }
 
+// Each with the reason the kernel gives.
 TEST_F(StreamTest, WritingFailsForAMissingDirectoryOrADirectoryTarget) {
   ::mkdir(Path("sub").c_str(), 0755);
-  EXPECT_EQ(platform::StreamOpen(Path("gone/out.b64").c_str(), "w"), nullptr);
-  EXPECT_EQ(platform::StreamOpen(Path("sub").c_str(), "wb"), nullptr);
-  EXPECT_EQ(platform::StreamOpen((Path("sub") + "/").c_str(), "wb"), nullptr);
+  int error = 0;
+  EXPECT_EQ(platform::StreamOpen(Path("gone/out.b64").c_str(), "w", &error), nullptr);
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(platform::StreamOpen(Path("sub").c_str(), "wb", &error), nullptr);
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_EQ(platform::StreamOpen((Path("sub") + "/").c_str(), "wb", &error), nullptr);
+  EXPECT_EQ(error, EISDIR);
   EXPECT_EQ(ListDir(dir->path()), std::vector<std::string>{"sub"});
   EXPECT_TRUE(ListDir(Path("sub")).empty());
 }
 
 // Reading must never wait: a FIFO without a writer would block the job.
+// A directory is refused with the reason its read gives; a FIFO, which the
+// layer refuses of its own, with none.
 TEST_F(StreamTest, ReadingRefusesADirectoryAndAFifo) {
   ::mkdir(Path("sub").c_str(), 0755);
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
-  EXPECT_EQ(platform::StreamOpen(Path("sub").c_str(), "rb"), nullptr);
-  EXPECT_EQ(platform::StreamOpen(Path("fifo").c_str(), "rb"), nullptr);
+  int error = 0;
+  EXPECT_EQ(platform::StreamOpen(Path("sub").c_str(), "rb", &error), nullptr);
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_EQ(platform::StreamOpen(Path("fifo").c_str(), "rb", &error), nullptr);
+  EXPECT_EQ(error, 0);
   EXPECT_EQ(platform::StreamOpen(Path("fifo").c_str(), "r"), nullptr);
+  EXPECT_EQ(platform::StreamOpen(Path("missing").c_str(), "rb", &error), nullptr);
+  EXPECT_EQ(error, ENOENT);
 }
 
 // The file a stream reads is changed behind its back: a seek inside the
@@ -370,9 +385,12 @@ TEST_F(StreamTest, AReadErrorIsReportedAndEndsTheStream) {
   EXPECT_EQ(platform::StreamReadLine(s, line, 79), 0u);
   EXPECT_STREQ(line, "untouched");
   EXPECT_TRUE(platform::StreamFailed(s));
+  EXPECT_EQ(platform::StreamError(s), EIO);
   EXPECT_FALSE(platform::StreamAtEnd(s));
   EXPECT_EQ(platform::StreamGetc(s), platform::kEndOfStream);
-  EXPECT_FALSE(platform::StreamClose(s));
+  int error = 0;
+  EXPECT_FALSE(platform::StreamClose(s, &error));
+  EXPECT_EQ(error, EIO);
 }
 
 TEST_F(StreamTest, ATargetWithTheLongestNameStillGetsItsTemporaryFile) {
@@ -445,17 +463,23 @@ class InPlaceRecorder : public platform::ScriptedHost {
   std::vector<std::string> inPlace;
 };
 
+// The path told is spelt without "." or ".." components or doubled
+// separators, however the target was.
 TEST_F(StreamTest, TheHostIsToldOfEachOutputPutInPlace) {
   InPlaceRecorder recorder;  // the current host while it lives
-  for (const char* name : {"written.bin", "dropped.bin", "gone/unopened.bin", "relative.bin"}) {
-    Stream* s = platform::StreamOpen(std::string(name) == "relative.bin" ? name : Path(name).c_str(), "wb");
+  ::mkdir(Path("sub").c_str(), 0755);
+  for (const char* name : {"written.bin", "dropped.bin", "gone/unopened.bin", "relative.bin", "./sub/..//spelt.bin"}) {
+    bool relative = name[0] == 'r' || name[0] == '.';
+    Stream* s = platform::StreamOpen(relative ? name : Path(name).c_str(), "wb");
     if (s == nullptr) continue;
     platform::StreamPuts(s, "bytes");
     if (std::string(name) == "dropped.bin") platform::StreamDiscard(s);
     else platform::StreamClose(s);
   }
   EXPECT_TRUE(WritePrivateProfileString("Options", "autoclose", "1", Path("probe.ini").c_str()));
-  EXPECT_EQ(recorder.inPlace, (std::vector<std::string>{Path("written.bin"), Path("relative.bin")}));
+  EXPECT_EQ(recorder.inPlace,
+            (std::vector<std::string>{Path("written.bin"), Path("relative.bin"), Path("spelt.bin")}));
+  EXPECT_EQ(ReadFile(Path("spelt.bin")), "bytes");
 }
 
 // A bare output name is created in the current directory of the moment the

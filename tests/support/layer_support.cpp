@@ -112,6 +112,12 @@ std::vector<std::string> LayerFixture::BoxTexts() const {
   return texts;
 }
 
+std::vector<int> LayerFixture::BoxReasons() const {
+  std::vector<int> reasons;
+  for (const auto& box : host->messageBoxes) reasons.push_back(box.reason);
+  return reasons;
+}
+
 std::vector<std::string> LayerFixture::BoxCaptions() const {
   std::vector<std::string> captions;
   for (const auto& box : host->messageBoxes) captions.push_back(box.caption);

@@ -81,6 +81,8 @@ class LayerFixture : public ::testing::Test {
   // The texts and the captions of the message boxes shown so far, in order.
   std::vector<std::string> BoxTexts() const;
   std::vector<std::string> BoxCaptions() const;
+  // The system's reasons the boxes were given (0 for none), in order.
+  std::vector<int> BoxReasons() const;
 
  protected:
   explicit LayerFixture(LayerStart start) : start_(std::move(start)) {}

@@ -17,6 +17,7 @@
 
 #include "platform/hosts/console/console_internal.h"
 #include "platform/msgbox.h"
+#include "platform/standard_error.h"
 #include "platform/text_helpers.h"
 #include "platform/window.h"
 
@@ -54,7 +55,8 @@ class ConsoleHost : public Host {
  protected:
   int PresentMessageBox(const std::string& text, const std::string& caption, UINT flags) override {
     ClearStatus();
-    std::string shown = Escaped(text, true);
+    // A box that tells of a failed system call says the system's reason.
+    std::string shown = Escaped(text + ReasonSuffix(MessageBoxReason()), true);
     for (std::size_t i = shown.find('\n'); i != std::string::npos; i = shown.find('\n', i + 3))
       shown.replace(i, 1, "\n  ");
     std::fprintf(err_, "%s: %s\n", Escaped(caption).c_str(), shown.c_str());

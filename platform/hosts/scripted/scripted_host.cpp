@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/msgbox.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -25,7 +26,7 @@ void ScriptedHost::WhenAsked(std::function<void()> look) { asked_ = std::move(lo
 
 int ScriptedHost::PresentMessageBox(const std::string& text, const std::string& caption, UINT flags) {
   if (asked_) asked_();
-  messageBoxes.push_back({text, caption, flags});
+  messageBoxes.push_back({text, caption, flags, MessageBoxReason()});
   if (boxAnswers_.empty()) return (flags & 0x0F) == MB_YESNO ? IDYES : IDOK;
   int answer = boxAnswers_.front();
   boxAnswers_.pop_front();

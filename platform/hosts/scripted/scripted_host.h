@@ -27,6 +27,7 @@ class ScriptedHost : public Host {
     std::string text;
     std::string caption;
     UINT flags;
+    int reason;  // the system's reason the box was given (platform::MessageBoxReason)
   };
   struct FileDialogCall {
     bool save;
