@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/data_lines.h"
 #include "platform/host.h"
 
 namespace platform {
@@ -299,7 +300,7 @@ bool StreamCloseOutput(Stream* s, OutputRefusal* refusal) {
     ok = StreamFlush(s);
     if (ok) ok = SafeWriteCommit(&s->output);
     else SafeWriteCancel(&s->output);
-    if (ok && CurrentHost() != nullptr) CurrentHost()->OutputInPlace(SafeWriteTarget(s->output));
+    if (ok && CurrentHost() != nullptr && OutputPathsTold()) CurrentHost()->OutputInPlace(SafeWriteTarget(s->output));
     // A write whose name's checks wait still owes them when it fails
     // otherwise: a name refused is told before a failed write.
     if (!ok && s->output.checkLater)

@@ -54,6 +54,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int n
   appState.hMainWnd = CreateMainWindow(hInstance);
   if (appState.hMainWnd == nullptr) return 0;
   LoadSettings();
+  // A run that tells each file written as a record prints no bare path.
+  platform::TellOutputPaths(!TellsWrittenRecords());
   ShowWindow(appState.hMainWnd, nCmdShow);
   DragAcceptFiles(appState.hMainWnd, TRUE);
   RunCommandLineJob(lpCmdLine);
