@@ -25,7 +25,9 @@ constexpr int kMessageSize = 128;  // a message loaded from the string table
 constexpr int kTitleSize = 9 + kPathSize;  // "encoding " or "decoding " and a whole file name
 constexpr int kLineSize = 80;      // a line read by ReadLine: 79 bytes and the NUL
 
-// What a listing run prints for each part (AppState::listMode).
+// What a listing run prints for each file of its inputs (AppState::listMode):
+// nothing but the paths written, a tab-separated line, or a JSON object a
+// line (core/part_record.h).
 enum : WORD { kListNone = 0, kListText = 1, kListJson = 2 };
 
 // The input path that names standard input: always a mail to decode, its
@@ -78,7 +80,13 @@ struct AppState {
   WORD askParts;      // the Save As question for each part, on the terminal
   WORD keepExisting;  // an output whose name is taken gets the next free numbered name
   WORD quiet;         // no status line or bar
-  WORD listMode;      // kListNone, kListText or kListJson: the parts are listed, nothing is written
+  // kListText (--list): each file the inputs carry is listed, and nothing
+  // is written. kListJson: each is told as a JSON object; with `listOnly`
+  // (--list --json) nothing is written either, without it (--json) the
+  // files are written as usual and each one's object, with its path, takes
+  // the place of the bare path on standard output.
+  WORD listMode;
+  WORD listOnly;
   // Every output of the run, named or nameless, decoded or encoded, goes
   // here (absolute, made if missing); empty: the places the settings give.
   char runOutputDir[kPathSize];

@@ -1,5 +1,6 @@
 // The encode job: one file in, one MIME text out, beside it or in the
 // encoding output directory.
+#include <algorithm>
 #include <string>
 
 #include "encoder/encode_parts.h"
@@ -68,9 +69,22 @@ bool FinishOutput(const std::string& inputPath, const std::string& outputPath) {
   return EndJob(readOk && writeOk);
 }
 
+// A listing: the file the job would write, under its proposed name, once
+// the input opened; nothing asked and nothing written. Its size follows
+// from the input's length, as the bar's does.
+bool ListOutput(const char* path, std::int64_t inputSize, const PathParts& input, PartRecord* told) {
+  platform::StreamClose(appState.encodeIn);
+  appState.encodeIn = nullptr;
+  std::string fileName = std::string(input.name) + input.ext;
+  std::uint64_t size = static_cast<std::uint64_t>(std::max<std::int64_t>(inputSize, 0));
+  if (told != nullptr)
+    *told = EncodedRecord(path, std::string(input.name) + ".B64", EncodedFileSize(fileName.c_str(), input.ext, size));
+  return EndJob(true);
+}
+
 }  // namespace
 
-bool EncodeFile(const char* path) {
+bool EncodeFile(const char* path, PartRecord* told) {
   appState.progressSteps = 0;
   appState.jobBusy = 1;
   std::string inputPath = path;
@@ -83,6 +97,7 @@ bool EncodeFile(const char* path) {
 
   PathParts input;
   SplitPath(path, &input);
+  if (ListsOnly()) return ListOutput(path, inputSize, input, told);
   std::string fileName = std::string(input.name) + input.ext;
   std::string outputPath = DefaultOutputPath(input);
   // Only the dialog's start: the flag and the settings file stay as they are.
@@ -114,5 +129,11 @@ bool EncodeFile(const char* path) {
 
   platform::StreamPuts(appState.encodeOut, MimeHeaderLines(fileName.c_str(), input.ext).c_str());
   EncodeBase64Body();
-  return FinishOutput(inputPath, outputPath);
+  std::uint64_t written = static_cast<std::uint64_t>(platform::StreamTell(appState.encodeOut));
+  if (!FinishOutput(inputPath, outputPath)) return false;
+  if (told != nullptr) {
+    *told = EncodedRecord(path, outputPath, written);
+    told->path = platform::JoinPath("", outputPath);
+  }
+  return true;
 }

@@ -1,7 +1,10 @@
 // The pieces of the encode job, each in a file of its own.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "core/part_record.h"
 
 // The media type for an input's extension (with its dot, in the letter case
 // of the path); "application/octet-stream" when no code of the table is in it.
@@ -24,3 +27,12 @@ unsigned ReadBits(int want, int* got);
 void PutEncodedChar(int c);
 // Writes '=' until the line's column is a multiple of 4.
 void PadEncodedGroup();
+
+// The bytes of the encoded file of an input of `inputSize` bytes whose name
+// is `fileName` (extension `ext`): its header lines and its Base64 body,
+// every line end CR LF.
+std::uint64_t EncodedFileSize(const char* fileName, const char* ext, std::uint64_t inputSize);
+// The record of the encoded file of `inputPath` under `outputPath`, `size`
+// bytes: part 1, its name, the media type of its header without its
+// parameters, Base64. Its path is the caller's to set for a file written.
+PartRecord EncodedRecord(const char* inputPath, const std::string& outputPath, std::uint64_t size);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/commdlg.h"
+#include "platform/data_lines.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/gdi.h"

@@ -77,6 +77,11 @@ class Host {
   // (absolute and lexically normal, as ShownDirectory spells its directory;
   // the bytes as the file system has them).
   virtual void OutputInPlace(const std::string& /*path*/) {}
+  // A line of data for programs (a listing's record, WriteDataLine),
+  // without its line end: its fields apart by tabs, none of them holding a
+  // tab or a line feed. Printed where the paths are, each field shown as a
+  // path is.
+  virtual void DataLine(const std::string& /*line*/) {}
   // HELP_INDEX: show `path` at its index; HELP_QUIT: close the help window.
   virtual void ShowHelp(const std::string& /*path*/, UINT /*command*/) {}
 

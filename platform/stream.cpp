@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/data_lines.h"
 #include "platform/host.h"
 
 namespace platform {
@@ -340,7 +341,7 @@ bool StreamCloseOutput(Stream* s, OutputRefusal* refusal, int* error) {
     ok = StreamFlush(s);
     if (ok) ok = SafeWriteCommit(&s->output);
     else SafeWriteCancel(&s->output);
-    if (ok && CurrentHost() != nullptr) CurrentHost()->OutputInPlace(ShownPath(s->output));
+    if (ok && CurrentHost() != nullptr && OutputPathsTold()) CurrentHost()->OutputInPlace(ShownPath(s->output));
     if (!ok) *error = s->failed ? s->error : s->output.error;
     // A write whose name's checks wait still owes them when it fails
     // otherwise: a name refused is told before a failed write, with the

@@ -1,5 +1,6 @@
 #include "platform/testing.h"
 
+#include "platform/data_lines.h"
 #include "platform/host.h"
 #include "platform/internal/state.h"
 #include "platform/stream.h"
@@ -16,6 +17,7 @@ void ResetForTests() { State() = Tables{}; }
 void ResetLayerForTests() {
   detail::ResetForTests();
   SetUnnamedTemporaryFilesForTests(true);
+  TellOutputPaths(true);
   SetHost(nullptr);
 }
 

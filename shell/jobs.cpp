@@ -63,6 +63,7 @@ bool BeginDecodeInput(const char* path) {
 
 bool DecodeInputStep() {
   DecodeStep step = StartDecodePart();
+  TellPartRecords();
   if (folderJob.running) return FolderInputStep(step);
   // One input's job shows every message, and its bar follows its parts.
   ShowOutcomes();
@@ -103,7 +104,7 @@ void RunJobFor(const char* path) {
   } else if (IsEncodedFileName(path) || FileLooksLikeMail(path)) {
     if (BeginDecodeInput(path)) DecodeCurrentFile();
   } else {
-    EncodeFile(path);
+    EncodeAndTell(path);
   }
 }
 

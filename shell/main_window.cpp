@@ -53,7 +53,7 @@ void EncodeCommand(HWND hwnd) {
   if (!LoadFilterList(IDS_ENCODE_FILTER, filter)) return;
   char path[kDialogPathSize];
   if (!AskForInput(hwnd, filter, appState.encInputDir, OFN_PATHMUSTEXIST, path)) return;
-  EncodeFile(path);
+  EncodeAndTell(path);
   // The encode command remembers its directory after the job.
   if (appState.encInputDirEmpty == 1) RememberDirectoryOf(appState.encInputDir, path);
 }
@@ -154,7 +154,7 @@ void OnDropFiles(HWND hwnd, HDROP drop) {
   } else {
     if (!CopyWhole(appState.currentFile, path.c_str(), kPathSize)) appState.currentFile[0] = 0;
     if (appState.encInputDirEmpty == 1) RememberDirectoryOf(appState.encInputDir, path.c_str());
-    EncodeFile(path.c_str());
+    EncodeAndTell(path.c_str());
   }
 }
 

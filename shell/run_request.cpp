@@ -11,22 +11,30 @@ namespace {
 
 RunRequest requested;
 bool requestedConsoleRun = false;
+bool requestSet = false;  // else the run's fields stay as the caller set them
 
 }  // namespace
 
 void SetRunRequest(const RunRequest& run, bool consoleRun) {
   requested = run;
   requestedConsoleRun = consoleRun;
+  requestSet = true;
 }
 
-void ClearRunRequest() { SetRunRequest(RunRequest{}, false); }
+void ClearRunRequest() {
+  requested = RunRequest{};
+  requestedConsoleRun = false;
+  requestSet = false;
+}
 
 bool ApplyRunRequest() {
+  if (!requestSet) return true;
   appState.consoleRun = requestedConsoleRun ? 1 : 0;
   appState.askParts = requested.ask ? 1 : 0;
   appState.keepExisting = requestedConsoleRun && !requested.overwrite ? 1 : 0;
   appState.quiet = requested.quiet ? 1 : 0;
   appState.listMode = requested.json ? kListJson : requested.list ? kListText : kListNone;
+  appState.listOnly = requested.list ? 1 : 0;
   // For this run only: the settings file keeps its own value.
   if (requested.shortNames) appState.longNames = 0;
   appState.runOutputDir[0] = 0;

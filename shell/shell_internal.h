@@ -68,6 +68,14 @@ void FillWithCurrentDirectory(char* dir);
 // `dir` := the directory of `path` (DirectoryOfPath), held whole.
 void RememberDirectoryOf(char* dir, const char* path);
 
+// ---- Records (records.cpp) ----
+// Prints each record the decode job has made, in order, as the run's list
+// mode has it (RecordLine), one a line on standard output.
+void TellPartRecords();
+// The encode job on `path` (EncodeFile), what it wrote, or in a listing
+// would write, printed as a record when the run has a list mode.
+void EncodeAndTell(const char* path);
+
 // ---- A folder of mail (folder_job.cpp) ----
 // The mails of `folder`: for a Maildir (a directory holding cur/ and new/)
 // every message of cur/ and new/, never tmp/; otherwise every regular file

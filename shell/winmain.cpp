@@ -55,14 +55,17 @@ void IntroduceToLayer() {
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
   appState.hInstance = hInstance;
   if (hPrevInstance == nullptr && !RegisterMainClass(hInstance)) return 0;
-  // The whole argument text is one path: nothing is split, trimmed or unquoted.
+  // A command-line text is one path: nothing is split, trimmed or unquoted.
   if (!CopyWhole(appState.currentFile, lpCmdLine, kPathSize)) appState.currentFile[0] = 0;
   appState.hMainWnd = CreateMainWindow(hInstance);
   if (appState.hMainWnd == nullptr) return 0;
   LoadSettings();
+  bool runReady = ApplyRunRequest();
+  // A run that tells each file written as a record prints no bare path.
+  platform::TellOutputPaths(!TellsWrittenRecords());
   ShowWindow(appState.hMainWnd, nCmdShow);
   DragAcceptFiles(appState.hMainWnd, TRUE);
-  if (!ApplyRunRequest()) {
+  if (!runReady) {
     // The output directory asked for cannot be made: nothing is run.
     if (appState.consoleRun) EndConsoleRun();
   } else if (!RequestedInputs().empty()) {

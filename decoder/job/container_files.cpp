@@ -11,7 +11,8 @@
 namespace {
 
 // The part as it is: the decoded bytes in memory, or in the scratch file a
-// stream too big for memory went on in.
+// stream too big for memory went on in; a listing, which keeps no bytes
+// beyond memory, has their count.
 bool WriteAsItIs(DecodeStep& step, std::string outputPath, const Sink& decoded, const std::string& bytes) {
   if (!Asked(step, outputPath)) return false;
   if (decoded.failed) {
@@ -19,7 +20,11 @@ bool WriteAsItIs(DecodeStep& step, std::string outputPath, const Sink& decoded, 
     GiveUpInput(step, IDS_CANT_WRITE_OUTPUT, outputPath.c_str(), decoded.error);
     return false;
   }
-  return decoded.spilled ? WriteCopy(step, outputPath, decoded.out) : WriteBytes(step, outputPath, bytes);
+  if (ListsOnly()) {
+    RecordFile(outputPath, decoded.count, "");
+    return true;
+  }
+  return decoded.spilled ? WriteCopy(step, outputPath, decoded.out) : WriteBytes(step, outputPath, bytes, "");
 }
 
 bool WriteFiles(DecodeStep& step, const PartPlaces& places, const std::vector<TnefFile>& files) {
@@ -31,7 +36,7 @@ bool WriteFiles(DecodeStep& step, const PartPlaces& places, const std::vector<Tn
       RecordOutcome(IDS_CANT_WRITE_OUTPUT, path.c_str());
       continue;
     }
-    if (!Asked(step, path) || !WriteBytes(step, path, file.data)) return false;
+    if (!Asked(step, path) || !WriteBytes(step, path, file.data, places.outputPath)) return false;
   }
   return true;
 }
@@ -41,7 +46,7 @@ bool WriteFiles(DecodeStep& step, const PartPlaces& places, const std::vector<Tn
 void WriteContainer(DecodeStep& step, const PartPlaces& places) {
   SetJobTitle("decoding ", places.inputName.c_str());
   std::string bytes;
-  Sink decoded = MemorySink(&bytes, kContainerMemoryLimit);
+  Sink decoded = MemorySink(&bytes, kContainerMemoryLimit, !ListsOnly());
   DecodeFoundBody(decoded);
   FinishMemorySink(decoded);
   if (ReaderFailed(decodeInput.reader)) {

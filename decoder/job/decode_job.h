@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/appstate.h"
+#include "core/part_record.h"
 #include "decoder/mime/mime.h"
 #include "decoder/names/media_types.h"
 #include "decoder/names/names.h"
@@ -24,6 +25,9 @@ struct InputRecord {
   // Its file lies in a Maildir's cur/, new/ or tmp/: learnt at its open,
   // as finding it may read the mount table, which is not done per part.
   bool inMaildir = false;
+  // The files of it recorded for the run's list mode so far: the last
+  // one's number.
+  std::uint32_t filesRecorded = 0;
 };
 
 // A message for the user: string-table entry `id`, captioned with the path
@@ -48,6 +52,9 @@ struct JobRecord {
   // What the job has to tell, in order, until its runner takes it
   // (TakeOutcomes).
   std::vector<Outcome> outcomes;
+  // The files written, or in a listing those that would be, for the run's
+  // list mode, in order, until its runner takes them (TakePartRecords).
+  std::vector<PartRecord> records;
 };
 
 // A folder job's own state, from its start to its end: its inputs and those
@@ -81,6 +88,16 @@ void RecordOutcome(unsigned id, const char* caption, int reason = 0);
 void RecordWarning(unsigned id, const char* caption);
 // The outcomes recorded since the last take, in order.
 std::vector<Outcome> TakeOutcomes();
+
+// ---- The records of its files (part_records.cpp) ----
+
+// A file of the input's current part was put in place under `path`, `size`
+// bytes, inside the container that goes under `containerPath` ("" for
+// none); in a run that lists only, it would be. Its record, numbered in the
+// input, for the run's list mode; nothing when the run has none.
+void RecordPartFile(const std::string& path, std::uint64_t size, const std::string& containerPath);
+// The records made since the last take, in order.
+std::vector<PartRecord> TakePartRecords();
 
 // ---- The steps of one input (decode_job.cpp) ----
 
@@ -128,7 +145,8 @@ bool OutputsToCurrentDirectory();
 // Before a decode job of `input` (a file, or the folder of a folder job):
 // where its outputs could land is a Maildir's cur/, new/ or tmp/, or the
 // folder itself. Then "Unable to Open Output File", captioned with that
-// directory, is recorded and true given: the job is not to start.
+// directory, is recorded and true given: the job is not to start. Never in
+// a listing, which writes nothing.
 bool RefuseMailStoreOutput(const char* input, bool isFolder);
 
 // ---- The Save As dialog (save_as_dialog.cpp) ----

@@ -25,6 +25,7 @@ bool TakeFolderInput(const char* path) {
 bool OutputsToCurrentDirectory() { return folderJob.running || decodeInput.inMaildir; }
 
 bool RefuseMailStoreOutput(const char* input, bool isFolder) {
+  if (ListsOnly()) return false;  // a listing writes nowhere
   // The Maildir the input lies in or is: its cur/, new/ and tmp/ are known
   // by what they are even where no path or mount leads from the output's
   // place to them.

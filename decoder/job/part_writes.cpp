@@ -48,15 +48,14 @@ bool DropPartOutput(DecodeStep& step, Stream* out, const std::string& outputPath
   return true;
 }
 
-// Puts a written output in place and records its path; false with the
-// input given up when that fails.
+// Puts a written output in place; false with the input given up when that
+// fails.
 bool PutInPlace(DecodeStep& step, Stream* out, const std::string& path) {
   int error = 0;
   if (unsigned failure = ClosePartOutput(out, &error)) {
     GiveUpInput(step, failure, path.c_str(), error);
     return false;
   }
-  RecordOutputPath(decodeJob.written, path);
   return true;
 }
 
@@ -77,9 +76,9 @@ std::string NamelessOutputPath(const PartPlaces& places, const std::string& exte
 
 bool Asked(DecodeStep& step, std::string& outputPath) {
   // A run at the console asks only when told to; the window, as its
-  // settings say.
+  // settings say. A listing asks nothing: it tells the name proposed.
   bool asks = appState.consoleRun != 0 ? appState.askParts != 0 : appState.autoDecode == 0;
-  if (!asks) return true;
+  if (!asks || ListsOnly()) return true;
   std::string proposed = outputPath;
   switch (AskOutputPath(outputPath, decodeInput.part.detectedType)) {
     case kSaveChosen:
@@ -114,17 +113,19 @@ void FinishAtInputEnd(DecodeStep& step) {
 }
 
 void WriteBody(DecodeStep& step, const std::string& outputPath, const std::string& inputName) {
-  Stream* out = OpenPartOutput(step, outputPath);
-  if (out == nullptr) return;
+  // A listing decodes the body as a write would, into a sink that only
+  // counts, and opens no output.
+  Stream* out = nullptr;
+  if (!ListsOnly() && (out = OpenPartOutput(step, outputPath)) == nullptr) return;
   appState.decodeOut = out;
   SetJobTitle("decoding ", inputName.c_str());
-  Sink sink = StreamSink(out);
+  Sink sink = out != nullptr ? StreamSink(out) : NothingSink();
   BodyOutcome outcome = DecodeFoundBody(sink);
   appState.decodeOut = nullptr;
   bool readFailed = ReaderFailed(decodeInput.reader);
   if (readFailed || outcome != BodyOutcome::kWhole) {
     RestoreTitle();
-    if (DropPartOutput(step, out, outputPath)) return;
+    if (out != nullptr && DropPartOutput(step, out, outputPath)) return;
     if (readFailed) return ReadFailed(step);
     if (outcome == BodyOutcome::kNoData) {
       // A "begin" line in prose: nothing to keep, and the search goes on.
@@ -138,37 +139,53 @@ void WriteBody(DecodeStep& step, const std::string& outputPath, const std::strin
     return;
   }
   int error = 0;
-  if (unsigned failure = ClosePartOutput(out, &error)) {
+  if (unsigned failure = out != nullptr ? ClosePartOutput(out, &error) : 0) {
     RestoreTitle();
     GiveUpInput(step, failure, outputPath.c_str(), error);
     return;
   }
-  RecordOutputPath(decodeJob.written, outputPath);
+  RecordFile(outputPath, sink.count, "");
   step.partWritten = true;
   step.titleToRestore = true;
   FinishAtInputEnd(step);
 }
 
-bool WriteBytes(DecodeStep& step, const std::string& path, const std::string& bytes) {
+bool WriteBytes(DecodeStep& step, const std::string& path, const std::string& bytes,
+                const std::string& containerPath) {
+  if (ListsOnly()) {
+    RecordFile(path, bytes.size(), containerPath);
+    return true;
+  }
   Stream* out = OpenPartOutput(step, path);
   if (out == nullptr) return false;
   platform::StreamWrite(out, bytes.data(), bytes.size());
-  return PutInPlace(step, out, path);
+  if (!PutInPlace(step, out, path)) return false;
+  RecordFile(path, bytes.size(), containerPath);
+  return true;
 }
 
 bool WriteCopy(DecodeStep& step, const std::string& path, Stream* from) {
   Stream* out = OpenPartOutput(step, path);
   if (out == nullptr) return false;
+  std::uint64_t copied = 0;
   for (;;) {
     std::size_t have = platform::StreamLookAhead(from, 1);
     if (have == 0) break;
     platform::StreamWrite(out, platform::StreamReadable(from).data(), have);
     platform::StreamSkip(from, have);
+    copied += have;
   }
   if (platform::StreamFailed(from)) {
     platform::StreamDiscard(out);
     GiveUpInput(step, IDS_CANT_WRITE_OUTPUT, path.c_str(), platform::StreamError(from));
     return false;
   }
-  return PutInPlace(step, out, path);
+  if (!PutInPlace(step, out, path)) return false;
+  RecordFile(path, copied, "");
+  return true;
+}
+
+void RecordFile(const std::string& path, std::uint64_t size, const std::string& containerPath) {
+  RecordOutputPath(decodeJob.written, path);
+  RecordPartFile(path, size, containerPath);
 }

@@ -11,8 +11,9 @@
 // The output path of a part named `name` in `dir` ("" for the current
 // directory); numbered when taken in this job.
 std::string NamedOutputPath(const std::string& dir, const std::string& name);
-// With Auto Decode off, the Save As dialog for `outputPath`. False when the
-// input is given up (cancelled) or nothing is to be written now.
+// With Auto Decode off, the Save As dialog for `outputPath`, except in a
+// listing. False when the input is given up (cancelled) or nothing is to be
+// written now.
 bool Asked(DecodeStep& step, std::string& outputPath);
 // The found part's body through its decoder (DecoderFor) into `sink`; the
 // body's end noted (`partEnded` once a body ended before the input did).
@@ -22,13 +23,22 @@ void ReadFailed(DecodeStep& step);
 // The input's end was met: the input is finished.
 void FinishAtInputEnd(DecodeStep& step);
 
-// Decodes the part's body into `outputPath` and ends the step as the body
-// ended; the title names `inputName` while it is written.
+// Decodes the part's body into `outputPath` (in a listing, into a count of
+// its bytes) and ends the step as the body ended; the title names
+// `inputName` while it is written.
 void WriteBody(DecodeStep& step, const std::string& outputPath, const std::string& inputName);
-// `bytes`, or the rest of the scratch stream `from`, under `path`; false when
-// the input is given up.
-bool WriteBytes(DecodeStep& step, const std::string& path, const std::string& bytes);
+// `bytes`, or the rest of the scratch stream `from`, under `path` (a file
+// of the container that goes under `containerPath`, "" for none); false
+// when the input is given up. A listing writes no bytes: WriteBytes then
+// only records them (RecordFile), and WriteCopy, whose scratch stream a
+// listing never makes, is not called.
+bool WriteBytes(DecodeStep& step, const std::string& path, const std::string& bytes,
+                const std::string& containerPath);
 bool WriteCopy(DecodeStep& step, const std::string& path, Stream* from);
+// A file of `size` bytes stands under `path` (in a listing, would): the
+// path taken in the job's names, so that a later part is numbered, and the
+// file's record made (RecordPartFile).
+void RecordFile(const std::string& path, std::uint64_t size, const std::string& containerPath);
 // Where a found part goes: its output path, the directory of a named part
 // and of a nameless one (named after the input's `inputBase`), and the
 // input's name for the title.

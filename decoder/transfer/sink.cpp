@@ -15,10 +15,16 @@ unsigned char gDropped[1 << 16];
 constexpr std::size_t kMemoryStep = std::size_t{1} << 16;
 
 // A memory sink about to pass its limit goes on in a scratch file holding
-// what it had.
+// what it had, or, without one, counts on alone.
 void Spill(Sink& sink) {
-  Stream* scratch = platform::StreamOpenScratch(&sink.error);
   sink.spilled = true;
+  if (!sink.scratch) {
+    std::string().swap(*sink.bytes);
+    sink.used = 0;
+    sink.kind = SinkKind::kNothing;
+    return;
+  }
+  Stream* scratch = platform::StreamOpenScratch(&sink.error);
   if (scratch == nullptr) {
     sink.failed = true;
     sink.kind = SinkKind::kNothing;
@@ -40,11 +46,12 @@ Sink StreamSink(Stream* out) {
   return sink;
 }
 
-Sink MemorySink(std::string* bytes, std::size_t limit) {
+Sink MemorySink(std::string* bytes, std::size_t limit, bool scratch) {
   Sink sink;
   sink.kind = SinkKind::kMemory;
   sink.bytes = bytes;
   sink.limit = limit;
+  sink.scratch = scratch;
   bytes->clear();
   return sink;
 }
@@ -74,12 +81,14 @@ std::span<unsigned char> SinkRoom(Sink& sink, std::size_t atLeast) {
 }
 
 void SinkCommit(Sink& sink, std::size_t n) {
+  sink.count += n;
   if (sink.kind == SinkKind::kStream) platform::StreamCommit(sink.out, n);
   else if (sink.kind == SinkKind::kMemory) sink.used += n;
 }
 
 void SinkWrite(Sink& sink, const void* data, std::size_t n) {
   if (n == 0) return;
+  sink.count += n;
   if (sink.kind == SinkKind::kMemory && sink.used + n > sink.limit) Spill(sink);
   if (sink.kind == SinkKind::kStream) {
     platform::StreamWrite(sink.out, data, n);

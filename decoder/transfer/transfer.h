@@ -18,7 +18,7 @@
 enum class SinkKind {
   kStream,   // a part's output (a safe write), or a scratch file
   kMemory,   // a string, spilling into a scratch file beyond its limit
-  kNothing,  // a part passed over: its bytes are dropped
+  kNothing,  // a part passed over or only listed: its bytes are dropped
 };
 
 struct Sink {
@@ -27,15 +27,19 @@ struct Sink {
   std::string* bytes = nullptr;   // kMemory
   std::size_t limit = 0;          // kMemory: the most bytes held in memory
   std::size_t used = 0;           // kMemory: the bytes of `bytes` written so far
-  bool spilled = false;           // a memory sink's bytes went on in a scratch file
+  bool spilled = false;           // a memory sink's bytes went beyond its limit
+  bool scratch = true;            // kMemory: beyond its limit its bytes go on in a scratch file
   bool failed = false;            // a scratch file could not be had
   int error = 0;                  // why not: the system's reason (an errno value)
+  std::uint64_t count = 0;        // every byte taken, whatever became of it
 };
 
 // A sink into `out`, into `bytes` (at most `limit` of them in memory), or
-// into nothing.
+// into nothing. Without `scratch` a memory sink that passes its limit drops
+// what it had and only counts on: a listing, which writes no file, not even
+// a scratch one, needs no more than the count.
 Sink StreamSink(Stream* out);
-Sink MemorySink(std::string* bytes, std::size_t limit);
+Sink MemorySink(std::string* bytes, std::size_t limit, bool scratch = true);
 Sink NothingSink();
 // Room for at least `atLeast` bytes, written in place and then counted by
 // SinkCommit; empty when the sink cannot take them (a failed output: its
@@ -44,7 +48,8 @@ std::span<unsigned char> SinkRoom(Sink& sink, std::size_t atLeast);
 void SinkCommit(Sink& sink, std::size_t n);
 void SinkWrite(Sink& sink, const void* data, std::size_t n);
 // A memory sink is done with: `bytes` holds what was written, unless it
-// spilled into its scratch file (`out`, then read from its start).
+// spilled into its scratch file (`out`, then read from its start) or, without
+// one, dropped its bytes.
 void FinishMemorySink(Sink& sink);
 
 // ---- The family ----

@@ -215,6 +215,30 @@ TEST_F(CommandLineTest, AConsoleRunAsksNothingWhateverAutoDecodeSays) {
   EXPECT_FALSE(Contains(err, "Encode As")) << err;
 }
 
+// The listing options reach the job: --list writes nothing and tells each
+// part on a line; --json writes and tells each file as a JSON object in
+// place of its bare path, names unique across the inputs either way.
+TEST_F(CommandLineTest, ListAndJsonThroughTheCommandLine) {
+  Run("cp \"$M/a.eml\" \"$M/b.eml\" .", "--list a.eml b.eml");
+  EXPECT_EQ(exitCode, 0) << err;
+  std::string sizeA = std::to_string(Expected("a", "image001.png").size());
+  std::string sizeB = std::to_string(Expected("b", "image001.png").size());
+  std::string sizeDoc = std::to_string(Expected("a", "Letter to the board.docx").size());
+  EXPECT_EQ(out, "a.eml\t1\timage001.png\timage/png\tbase64\t" + sizeA +
+                     "\na.eml\t2\tLetter to the board.docx\t"
+                     "application/vnd.openxmlformats-officedocument.wordprocessingml.document\tbase64\t" +
+                     sizeDoc + "\nb.eml\t1\timage001 (2).png\timage/png\tbase64\t" + sizeB + "\n");
+  EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"a.eml", "b.eml"}));
+
+  Run("", "--json -d out b.eml");
+  EXPECT_EQ(exitCode, 0) << err;
+  EXPECT_EQ(out, "{\"input\": \"b.eml\", \"part\": 1, \"name\": \"image001.png\", \"type\": \"image/png\", "
+                 "\"encoding\": \"base64\", \"size\": " +
+                     sizeB + ", \"container\": null, \"action\": \"decode\", \"path\": \"" + work +
+                     "out/image001.png\"}\n");
+  EXPECT_TRUE(ReadFile(work + "out/image001.png") == Expected("b", "image001.png"));
+}
+
 // At a terminal: the run given a mail ends by itself (no command prompt),
 // shows its status line unless told to be quiet, and --ask asks on the
 // terminal, where the overwrite question's Enter keeps the file.

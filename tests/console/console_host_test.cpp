@@ -240,6 +240,35 @@ TEST_F(ConsoleTest, WrittenPathsAtATerminalAreShownEscaped) {
   EXPECT_EQ(shown, "/out/\\x1b]0;PWNED\\x07\\x1b[2J.bin\r\n/out/in\\x0aside/a.bin\r\n");
 }
 
+// A record's line is shown field by field as a path is: at a terminal each
+// field escaped and the tabs between them kept; for a program raw, but for a
+// field holding a line feed.
+TEST_F(ConsoleTest, RecordLinesAreShownFieldByField) {
+  const std::string line = "in\x1b[2J.eml\t1\tb\xe2\x80\xae.bin\tnew\nline";
+  std::FILE* piped = std::tmpfile();
+  ASSERT_NE(piped, nullptr);
+  platform::MakeConsoleHost(stdin, piped, stderr, false)->DataLine(line);
+  EXPECT_EQ(console_testing::Slurp(piped), "in\x1b[2J.eml\t1\tb\xe2\x80\xae.bin\tnew\\x0aline\n");
+  std::fclose(piped);
+
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  std::FILE* terminal = std::fopen(::ptsname(master), "w");
+  ASSERT_NE(terminal, nullptr);
+  platform::MakeConsoleHost(stdin, terminal, stderr, false)->DataLine(line);
+  std::fclose(terminal);
+  std::string shown;
+  char buf[256];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) {
+    shown.append(buf, static_cast<std::size_t>(n));
+    if (shown.find('\n') != std::string::npos) break;
+  }
+  ::close(master);
+  EXPECT_EQ(shown, "in\\x1b[2J.eml\t1\tb\\u202e.bin\tnew\\x0aline\r\n");
+}
+
 struct MatchCase {
   const char* line;
   UINT id;

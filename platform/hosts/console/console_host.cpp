@@ -6,8 +6,8 @@
 // The host only shows and asks: what an answer means (a relative name, a
 // missing file, an overwrite) is decided by the layer.
 //
-// Standard output carries only the paths of the files written, one a line,
-// for the programs a script hands them to; everything a person reads goes to
+// Standard output carries only the paths of the files written, or a
+// listing's records, one a line, for the programs a script hands them to; everything a person reads goes to
 // standard error, and every text from outside is shown escaped there.
 #include "platform/hosts/console/console_host.h"
 
@@ -118,12 +118,19 @@ class ConsoleHost : public Host {
   // person at a terminal sees it escaped, as every text from outside. A path
   // holding a line feed is escaped for programs too: read raw, it would be
   // two lines, the second naming a file that was not written.
-  void OutputInPlace(const std::string& path) override {
-    bool status = LeaveStatusFor(out_);
-    bool escaped = outIsTerminal_ || path.find('\n') != std::string::npos;
-    std::fprintf(out_, "%s\n", escaped ? Escaped(path).c_str() : path.c_str());
-    std::fflush(out_);
-    if (status) RedrawStatus();
+  void OutputInPlace(const std::string& path) override { PutOutputLine(ShownOnOutput(path)); }
+
+  // A record's line: each field between the tabs shown as a path is.
+  void DataLine(const std::string& line) override {
+    std::string shown;
+    for (std::size_t start = 0;;) {
+      std::size_t tab = line.find('\t', start);
+      shown += ShownOnOutput(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+      if (tab == std::string::npos) break;
+      shown += '\t';
+      start = tab + 1;
+    }
+    PutOutputLine(shown);
   }
 
   void ShowHelp(const std::string& path, UINT command) override {
@@ -289,6 +296,21 @@ class ConsoleHost : public Host {
       label.clear();
     }
     HostDialogCommand(dialog, IDOK);
+  }
+
+  // A text from outside as standard output carries it: raw for a program,
+  // escaped at a terminal and wherever it holds a line feed.
+  std::string ShownOnOutput(const std::string& text) const {
+    bool escaped = outIsTerminal_ || text.find('\n') != std::string::npos;
+    return escaped ? Escaped(text) : text;
+  }
+
+  // One line on standard output, out of the status line's way.
+  void PutOutputLine(const std::string& shown) {
+    bool status = LeaveStatusFor(out_);
+    std::fprintf(out_, "%s\n", shown.c_str());
+    std::fflush(out_);
+    if (status) RedrawStatus();
   }
 
   // The status line of `hwnd` with `reserve` columns left free; it never

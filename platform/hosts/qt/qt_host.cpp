@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdio>
+
 #include "platform/app_name.h"
 #include "platform/dialog.h"
 #include "platform/hosts/qt/display_probe.h"
@@ -43,6 +45,12 @@ class QtHost : public Host {
   }
   void FocusChanged(HWND hwnd) override;
   void ShowHelp(const std::string& path, UINT command) override;
+  // A record's line goes to standard output as it is, for the program the
+  // desktop's run was started by.
+  void DataLine(const std::string& line) override {
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+  }
   void PollEvents(bool wait) override;
 
   qt::MainWindow* Window(HWND hwnd) const {
