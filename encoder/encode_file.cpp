@@ -91,7 +91,8 @@ bool EncodeFile(const char* path) {
   // current directory does not touch.
   bool namesInput = false;
   appState.encodeOut = outputPath.size() < kPathSize
-                            ? platform::StreamOpenOutput(outputPath.c_str(), "w", appState.encodeIn, &namesInput)
+                            ? platform::StreamOpenOutput(outputPath.c_str(), "w", appState.encodeIn, &namesInput,
+                                                         platform::TakenPolicy::kReplace)
                             : nullptr;
   if (namesInput) return GiveUp("Can't Overwrite Input File", outputPath);
   if (appState.encodeOut == nullptr) return GiveUp("Can't Open Output File", outputPath);

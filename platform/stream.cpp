@@ -147,6 +147,8 @@ OutputRefusal RefusalOf(SafeWriteOpenResult checked) {
       return OutputRefusal::kNone;
     case SafeWriteOpenResult::kNamesKept:
       return OutputRefusal::kNamesInput;
+    case SafeWriteOpenResult::kNameTaken:
+      return OutputRefusal::kNameTaken;
     case SafeWriteOpenResult::kCannotOpen:
       break;
   }
@@ -168,18 +170,27 @@ Stream* StreamOpen(const char* path, const char* mode) {
   return WriteMode(mode, &text) ? OpenForWriting(path, text, nullptr, 0, nullptr) : nullptr;
 }
 
-Stream* StreamOpenOutput(const char* path, const char* mode, const Stream* input, bool* namesInput) {
+Stream* StreamOpenOutput(const char* path, const char* mode, const Stream* input, bool* namesInput,
+                         TakenPolicy taken) {
   *namesInput = false;
   bool text;
   if (path == nullptr || mode == nullptr || path[0] == 0 || !WriteMode(mode, &text)) return nullptr;
   FileId kept[2];
-  return OpenForWriting(path, text, kept, KeptFiles(input, kept), namesInput);
+  SafeWritePolicy policy = kOutputFilePolicy;
+  policy.taken = taken;
+  return OpenForWriting(path, text, kept, KeptFiles(input, kept), namesInput, policy);
 }
 
-Stream* StreamOpenPartOutput(const char* path, const Stream* input) {
+Stream* StreamOpenPartOutput(const char* path, const Stream* input, TakenPolicy taken) {
   if (path == nullptr || path[0] == 0) return nullptr;
   FileId kept[2];
-  return OpenForWriting(path, false, kept, KeptFiles(input, kept), nullptr, kPartFilePolicy);
+  SafeWritePolicy policy = kPartFilePolicy;
+  policy.taken = taken;
+  return OpenForWriting(path, false, kept, KeptFiles(input, kept), nullptr, policy);
+}
+
+bool StreamRetargetOutput(Stream* s, const char* path) {
+  return s != nullptr && s->writing && !s->scratch && SafeWriteRetarget(&s->output, path);
 }
 
 OutputRefusal StreamOutputRefusal(const Stream* s) {
@@ -297,8 +308,17 @@ bool StreamCloseOutput(Stream* s, OutputRefusal* refusal) {
     ::close(s->fd);
   } else if (s->writing) {
     ok = StreamFlush(s);
-    if (ok) ok = SafeWriteCommit(&s->output);
-    else SafeWriteCancel(&s->output);
+    bool taken = false;
+    if (ok) {
+      ok = SafeWriteCommit(&s->output);
+      taken = !ok && s->output.refused == SafeWriteOpenResult::kNameTaken;
+    } else {
+      SafeWriteCancel(&s->output);
+    }
+    if (taken) {
+      *refusal = OutputRefusal::kNameTaken;
+      return false;  // open for another name
+    }
     if (ok && CurrentHost() != nullptr) CurrentHost()->OutputInPlace(SafeWriteTarget(s->output));
     // A write whose name's checks wait still owes them when it fails
     // otherwise: a name refused is told before a failed write.

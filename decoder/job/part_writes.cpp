@@ -19,8 +19,10 @@ unsigned RefusalMessage(platform::OutputRefusal refusal) {
 // (ClosePartOutput, DropPartOutput): an output whose name is the input's
 // would replace the input it is read from.
 Stream* OpenPartOutput(DecodeStep& step, const std::string& outputPath) {
-  Stream* out = outputPath.size() < kPathSize ? platform::StreamOpenPartOutput(outputPath.c_str(), appState.decodeIn)
-                                              : nullptr;
+  Stream* out = outputPath.size() < kPathSize
+                    ? platform::StreamOpenPartOutput(outputPath.c_str(), appState.decodeIn,
+                                                     platform::TakenPolicy::kReplace)
+                    : nullptr;
   if (out == nullptr) GiveUpInput(step, IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
   return out;
 }
