@@ -17,22 +17,36 @@ unsigned RefusalMessage(platform::OutputRefusal refusal) {
 // says. A path too long for the platform is refused whole, never cut. What
 // stands at the output's name is looked at only when the name proves taken
 // (ClosePartOutput, DropPartOutput): an output whose name is the input's
-// would replace the input it is read from.
-Stream* OpenPartOutput(DecodeStep& step, const std::string& outputPath) {
-  Stream* out = outputPath.size() < kPathSize
-                    ? platform::StreamOpenPartOutput(outputPath.c_str(), appState.decodeIn,
-                                                     platform::TakenPolicy::kReplace)
+// would replace the input it is read from. A job that keeps existing files
+// replaces nothing but what the Save As dialog was told to replace.
+Stream* OpenPartOutput(DecodeStep& step, const OutputName& output) {
+  platform::TakenPolicy taken = appState.keepExisting != 0 && !output.replaceAnswered ? platform::TakenPolicy::kKeep
+                                                                                       : platform::TakenPolicy::kReplace;
+  Stream* out = output.path.size() < kPathSize
+                    ? platform::StreamOpenPartOutput(output.path.c_str(), appState.decodeIn, taken)
                     : nullptr;
-  if (out == nullptr) GiveUpInput(step, IDS_CANT_OPEN_OUTPUT, outputPath.c_str());
+  if (out == nullptr) GiveUpInput(step, IDS_CANT_OPEN_OUTPUT, output.path.c_str());
   return out;
 }
 
 // Puts the part's output in place under its name; 0, or the message the
 // input is given up with: the name's refusal, as if the output could not be
-// opened, before a failed write.
-unsigned ClosePartOutput(Stream* out) {
+// opened, before a failed write. A name found taken by an output that
+// replaces nothing is recorded as the job's own, so that no later part
+// tries it, and the output goes under the next name of its numbering, until
+// one is free; `output.path` then names it.
+unsigned ClosePartOutput(Stream* out, OutputName& output) {
   platform::OutputRefusal refusal;
-  if (platform::StreamCloseOutput(out, &refusal)) return 0;
+  for (;;) {
+    if (platform::StreamCloseOutput(out, &refusal)) return 0;
+    if (refusal != platform::OutputRefusal::kNameTaken) break;
+    RecordOutputPath(decodeJob.written, output.path);
+    output.path = UnusedOutputPath(decodeJob.written, output.dir, output.base, output.ext, output.style);
+    if (output.path.size() >= kPathSize || !platform::StreamRetargetOutput(out, output.path.c_str())) {
+      platform::StreamDiscard(out);
+      return IDS_CANT_OPEN_OUTPUT;
+    }
+  }
   return refusal == platform::OutputRefusal::kNone ? IDS_CANT_WRITE_OUTPUT : RefusalMessage(refusal);
 }
 
@@ -49,35 +63,51 @@ bool DropPartOutput(DecodeStep& step, Stream* out, const std::string& outputPath
 
 // Puts a written output in place and records its path; false with the
 // input given up when that fails.
-bool PutInPlace(DecodeStep& step, Stream* out, const std::string& path) {
-  if (unsigned failure = ClosePartOutput(out)) {
-    GiveUpInput(step, failure, path.c_str());
+bool PutInPlace(DecodeStep& step, Stream* out, OutputName& output) {
+  if (unsigned failure = ClosePartOutput(out, output)) {
+    GiveUpInput(step, failure, output.path.c_str());
     return false;
   }
-  RecordOutputPath(decodeJob.written, path);
+  RecordOutputPath(decodeJob.written, output.path);
   return true;
+}
+
+// The path the Save As dialog gave `output`, and what it is numbered from
+// should it prove taken: the user's name is kept whole, never cut to 8.3.
+// The dialog asked about a file at that name, and was told to replace it.
+void Chosen(OutputName& output) {
+  output.dir = platform::DirectoryPart(output.path);
+  std::string name = output.path.substr(output.dir.size());
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) dot = name.size();
+  output.base = name.substr(0, dot);
+  output.ext = name.substr(dot);
+  output.style = appState.longNames != 0 ? kLongName : kShortKept;
+  output.replaceAnswered = appState.keepExisting != 0 && platform::FileExists(output.path.c_str());
 }
 
 }  // namespace
 
-std::string NamedOutputPath(const std::string& dir, const std::string& name) {
-  bool longNames = appState.longNames != 0;
+OutputName NumberedOutput(const std::string& dir, const std::string& base, const std::string& ext, NameStyle style) {
+  return {UnusedOutputPath(decodeJob.written, dir, base, ext, style), dir, base, ext, style};
+}
+
+OutputName NamedOutput(const std::string& dir, const std::string& name) {
   std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) dot = name.size();
-  return UnusedOutputPath(decodeJob.written, dir, name.substr(0, dot), name.substr(dot),
-                          longNames ? kLongName : kShortBuilt);
+  return NumberedOutput(dir, name.substr(0, dot), name.substr(dot), appState.longNames != 0 ? kLongName : kShortBuilt);
 }
 
-std::string NamelessOutputPath(const PartPlaces& places, const std::string& extension) {
-  return UnusedOutputPath(decodeJob.written, places.namelessDir, places.inputBase, extension,
-                          appState.longNames != 0 ? kLongName : kShortKept);
+OutputName NamelessOutput(const std::string& dir, const std::string& inputBase, const std::string& extension) {
+  return NumberedOutput(dir, inputBase, extension, appState.longNames != 0 ? kLongName : kShortKept);
 }
 
-bool Asked(DecodeStep& step, std::string& outputPath) {
+bool Asked(DecodeStep& step, OutputName& output) {
   if (appState.autoDecode != 0) return true;
-  std::string proposed = outputPath;
-  switch (AskOutputPath(outputPath, decodeInput.part.detectedType)) {
+  std::string proposed = output.path;
+  switch (AskOutputPath(output.path, decodeInput.part.detectedType)) {
     case kSaveChosen:
+      Chosen(output);
       return true;
     case kSaveCancelled:
       GiveUpInput(step, IDS_SAVE_CANCELLED, proposed.c_str());
@@ -106,8 +136,9 @@ void FinishAtInputEnd(DecodeStep& step) {
   step.input = InputState::kEnded;
 }
 
-void WriteBody(DecodeStep& step, const std::string& outputPath, const std::string& inputName) {
-  Stream* out = OpenPartOutput(step, outputPath);
+void WriteBody(DecodeStep& step, OutputName output, const std::string& inputName) {
+  const std::string& outputPath = output.path;
+  Stream* out = OpenPartOutput(step, output);
   if (out == nullptr) return;
   appState.decodeOut = out;
   SetJobTitle("decoding ", inputName.c_str());
@@ -130,7 +161,7 @@ void WriteBody(DecodeStep& step, const std::string& outputPath, const std::strin
     FinishAtInputEnd(step);
     return;
   }
-  if (unsigned failure = ClosePartOutput(out)) {
+  if (unsigned failure = ClosePartOutput(out, output)) {
     RestoreTitle();
     GiveUpInput(step, failure, outputPath.c_str());
     return;
@@ -141,15 +172,15 @@ void WriteBody(DecodeStep& step, const std::string& outputPath, const std::strin
   FinishAtInputEnd(step);
 }
 
-bool WriteBytes(DecodeStep& step, const std::string& path, const std::string& bytes) {
-  Stream* out = OpenPartOutput(step, path);
+bool WriteBytes(DecodeStep& step, OutputName& output, const std::string& bytes) {
+  Stream* out = OpenPartOutput(step, output);
   if (out == nullptr) return false;
   platform::StreamWrite(out, bytes.data(), bytes.size());
-  return PutInPlace(step, out, path);
+  return PutInPlace(step, out, output);
 }
 
-bool WriteCopy(DecodeStep& step, const std::string& path, Stream* from) {
-  Stream* out = OpenPartOutput(step, path);
+bool WriteCopy(DecodeStep& step, OutputName& output, Stream* from) {
+  Stream* out = OpenPartOutput(step, output);
   if (out == nullptr) return false;
   for (;;) {
     std::size_t have = platform::StreamLookAhead(from, 1);
@@ -159,8 +190,8 @@ bool WriteCopy(DecodeStep& step, const std::string& path, Stream* from) {
   }
   if (platform::StreamFailed(from)) {
     platform::StreamDiscard(out);
-    GiveUpInput(step, IDS_CANT_WRITE_OUTPUT, path.c_str());
+    GiveUpInput(step, IDS_CANT_WRITE_OUTPUT, output.path.c_str());
     return false;
   }
-  return PutInPlace(step, out, path);
+  return PutInPlace(step, out, output);
 }

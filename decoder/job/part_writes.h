@@ -8,12 +8,30 @@
 #include "decoder/job/decode_job.h"
 #include "decoder/transfer/transfer.h"
 
-// The output path of a part named `name` in `dir` ("" for the current
-// directory); numbered when taken in this job.
-std::string NamedOutputPath(const std::string& dir, const std::string& name);
-// With Auto Decode off, the Save As dialog for `outputPath`. False when the
+// An output's path and what the job's numbering made it of. In a job that
+// keeps existing files (appState.keepExisting) a name found taken as the
+// output is put in place is numbered on by the same rule, and `path` then
+// names the file written.
+struct OutputName {
+  std::string path;
+  std::string dir;
+  std::string base;
+  std::string ext;
+  NameStyle style = kLongName;
+  // Chosen in the Save As dialog, which asked about the file at that name
+  // and was told to replace it.
+  bool replaceAnswered = false;
+};
+
+// `dir` + `base` + `ext`, numbered when taken in this job.
+OutputName NumberedOutput(const std::string& dir, const std::string& base, const std::string& ext, NameStyle style);
+// The output of a part named `name` in `dir` ("" for the current directory).
+OutputName NamedOutput(const std::string& dir, const std::string& name);
+// The output of a nameless part in `dir`, named after the input's `inputBase`.
+OutputName NamelessOutput(const std::string& dir, const std::string& inputBase, const std::string& extension);
+// With Auto Decode off, the Save As dialog for `output`. False when the
 // input is given up (cancelled) or nothing is to be written now.
-bool Asked(DecodeStep& step, std::string& outputPath);
+bool Asked(DecodeStep& step, OutputName& output);
 // The found part's body through its decoder (DecoderFor) into `sink`; the
 // body's end noted (`partEnded` once a body ended before the input did).
 BodyOutcome DecodeFoundBody(Sink& sink);
@@ -22,25 +40,23 @@ void ReadFailed(DecodeStep& step);
 // The input's end was met: the input is finished.
 void FinishAtInputEnd(DecodeStep& step);
 
-// Decodes the part's body into `outputPath` and ends the step as the body
+// Decodes the part's body into `output` and ends the step as the body
 // ended; the title names `inputName` while it is written.
-void WriteBody(DecodeStep& step, const std::string& outputPath, const std::string& inputName);
-// `bytes`, or the rest of the scratch stream `from`, under `path`; false when
-// the input is given up.
-bool WriteBytes(DecodeStep& step, const std::string& path, const std::string& bytes);
-bool WriteCopy(DecodeStep& step, const std::string& path, Stream* from);
-// Where a found part goes: its output path, the directory of a named part
-// and of a nameless one (named after the input's `inputBase`), and the
-// input's name for the title.
+void WriteBody(DecodeStep& step, OutputName output, const std::string& inputName);
+// `bytes`, or the rest of the scratch stream `from`, under `output`; false
+// when the input is given up.
+bool WriteBytes(DecodeStep& step, OutputName& output, const std::string& bytes);
+bool WriteCopy(DecodeStep& step, OutputName& output, Stream* from);
+// Where a found part goes: its output, the directory of a named part and of
+// a nameless one (named after the input's `inputBase`), and the input's name
+// for the title.
 struct PartPlaces {
-  std::string outputPath;
+  OutputName output;
   std::string namedDir;
   std::string namelessDir;
   std::string inputBase;
   std::string inputName;
 };
-// The output path of a nameless file of the part, numbered after the input.
-std::string NamelessOutputPath(const PartPlaces& places, const std::string& extension);
 
 // A container part (a TNEF stream): each file inside it through the same
 // naming, Save As and safe write as any part (a nameless one named after

@@ -71,6 +71,7 @@ class ScriptedHost : public Host {
   std::vector<std::string> dialogsOpened;  // template names
   std::vector<std::pair<std::string, UINT>> helpCalls;
   std::vector<std::string> titles;  // every title a top-level window took
+  std::vector<std::string> outputsInPlace;  // every output put in place, by its absolute path
   unsigned long long polls = 0;     // polls from PeekMessage
   unsigned long long waits = 0;     // polls from GetMessage that may wait
   unsigned long long paints = 0;
@@ -82,6 +83,7 @@ class ScriptedHost : public Host {
   void WindowTitleChanged(HWND hwnd) override;
   void WindowPainted(HWND hwnd) override;
   void ShowHelp(const std::string& path, UINT command) override;
+  void OutputInPlace(const std::string& path) override;
   void PollEvents(bool wait) override;
   std::chrono::microseconds PollInterval() const override { return pollInterval; }
 
