@@ -1,6 +1,7 @@
 // The pieces of the encode job, each in a file of its own.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The media type for an input's extension (with its dot, in the letter case
@@ -15,6 +16,11 @@ std::string MimeHeaderLines(const char* fileName, const char* ext);
 // `outputPath` becomes the path chosen; on Cancel it is left as it was.
 // False when the dialog's filter list cannot be loaded.
 bool AskEncodeOutput(const char* name, std::string& outputPath);
+
+// `path` numbered `n` (2 and up) as the decode job numbers a long name:
+// " (N)" before the name's extension, its base cut at a character where the
+// name would pass 255 bytes.
+std::string NumberedOutputPath(const std::string& path, std::uint64_t n);
 
 // The routines of the Base64 body (EncodeBase64Body runs them where they
 // decide something). The bit reader over the encode input: `want` bits (1 to
