@@ -53,14 +53,32 @@ bool GiveUp(const char* text, const std::string& caption, int reason = 0) {
   return EndJob(false);
 }
 
+// Puts the encoded file in place. One that replaces nothing and finds its
+// name taken goes under the next free numbered name instead ("NAME (2).B64",
+// "NAME (3).B64", ...), which `outputPath` then holds.
+bool PutInPlace(std::string& outputPath, int* error) {
+  const std::string proposed = outputPath;
+  platform::OutputRefusal refusal;
+  for (std::uint64_t n = 2;; ++n) {
+    if (platform::StreamCloseOutput(appState.encodeOut, &refusal, error)) return true;
+    if (refusal != platform::OutputRefusal::kNameTaken) return false;
+    outputPath = NumberedOutputPath(proposed, n);
+    if (outputPath.size() >= kPathSize || !platform::StreamRetargetOutput(appState.encodeOut, outputPath.c_str())) {
+      platform::StreamDiscard(appState.encodeOut);
+      *error = 0;
+      return false;
+    }
+  }
+}
+
 // Closes both streams once the body is written. The encoded file takes its
 // name only when every byte was read and written; otherwise it is dropped,
 // the title restored, and the user told which file failed.
-bool FinishOutput(const std::string& inputPath, const std::string& outputPath) {
+bool FinishOutput(const std::string& inputPath, std::string& outputPath) {
   int readError = 0, writeError = 0;
   bool readOk = platform::StreamClose(appState.encodeIn, &readError);
   bool writeOk = false;
-  if (readOk) writeOk = platform::StreamClose(appState.encodeOut, &writeError);
+  if (readOk) writeOk = PutInPlace(outputPath, &writeError);
   else platform::StreamDiscard(appState.encodeOut);
   if (!readOk || !writeOk) appState.progressSteps = 0;  // the repaint below shows no finished bar
   RestoreTitle();
@@ -112,11 +130,14 @@ bool EncodeFile(const char* path, PartRecord* told) {
   // Opening the output would not harm the input (it is written beside it and
   // renamed), but the rename would put the encoded text in its place. The
   // input is known by its file's identity, which the dialog's change of the
-  // current directory does not touch.
+  // current directory does not touch. A run that keeps existing files
+  // replaces nothing, the input included: a taken name is numbered.
   bool namesInput = false;
+  platform::TakenPolicy taken =
+      appState.keepExisting != 0 ? platform::TakenPolicy::kKeep : platform::TakenPolicy::kReplace;
   appState.encodeOut =
       outputPath.size() < kPathSize
-          ? platform::StreamOpenOutput(outputPath.c_str(), "w", appState.encodeIn, &namesInput, &error)
+          ? platform::StreamOpenOutput(outputPath.c_str(), "w", appState.encodeIn, &namesInput, taken, &error)
           : nullptr;
   if (namesInput) return GiveUp("Can't Overwrite Input File", outputPath);
   if (appState.encodeOut == nullptr) return GiveUp("Can't Open Output File", outputPath, error);

@@ -19,6 +19,11 @@ std::string MimeHeaderLines(const char* fileName, const char* ext);
 // False when the dialog's filter list cannot be loaded.
 bool AskEncodeOutput(const char* name, std::string& outputPath);
 
+// `path` numbered `n` (2 and up) as the decode job numbers a long name:
+// " (N)" before the name's extension, its base cut at a character where the
+// name would pass 255 bytes.
+std::string NumberedOutputPath(const std::string& path, std::uint64_t n);
+
 // The routines of the Base64 body (EncodeBase64Body runs them where they
 // decide something). The bit reader over the encode input: `want` bits (1 to
 // 8); `got` tells how many came from the input.

@@ -273,21 +273,21 @@ SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWrit
     }
   }
   if (!PlaceTarget(w, target)) return SafeWriteOpenResult::kCannotOpen;
-  if (keptCount <= kMaxKeptLater) {
+  bool keep = policy.taken == TakenPolicy::kKeep;
+  if (keptCount <= kMaxKeptLater && !keep) {
     for (std::size_t i = 0; i < keptCount; ++i) w->kept[i] = kept[i];
     w->keptCount = keptCount;
     w->checkLater = policy.check == NameCheck::kWhenTaken;
   }
   struct stat st{};
   bool exists = false;
-  if (!w->checkLater) {
+  if (!w->checkLater && !keep) {
     SafeWriteOpenResult checked = LookAtName(*w, kept, keptCount, &st, &exists, &w->error);
     if (checked != SafeWriteOpenResult::kOpened) return checked;
   }
   InstallCleanupHandlers();
-  bool keep = policy.mode == ModePolicy::kKeep;
   // The kernel takes the umask off the mode of a file it creates.
-  mode_t mode = keep ? 0600 : 0666;
+  mode_t mode = policy.mode == ModePolicy::kKeep ? 0600 : 0666;
   int fd = -1;
   if (gUnnamedTemporaryFiles) {
     if (policy.openAhead) fd = TakeReservedUnnamedFile(w->directory, mode);
@@ -307,6 +307,7 @@ SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWrit
 }
 
 SafeWriteOpenResult SafeWriteCheckName(const SafeWrite& w, int* error) {
+  if (w.policy.taken == TakenPolicy::kKeep) return SafeWriteOpenResult::kOpened;
   struct stat st;
   bool exists;
   int reason;
@@ -339,7 +340,93 @@ void SetAsideAhead(SafeWrite* w, std::size_t n) {
   w->setAside = ::fallocate(w->fd, FALLOC_FL_KEEP_SIZE, from, step) == 0 ? from + step : -1;
 }
 
+// Puts the named temporary file under the target's name only while that
+// name is free: 0, or the errno (EEXIST where anything stands there). A
+// file system without such a rename gets a link, which never replaces a
+// name, and the temporary name's removal.
+int RenameWithoutReplacing(const SafeWrite& w) {
+  const std::string target = SafeWriteTarget(w);
+  if (::renameat2(AT_FDCWD, w.tempPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  if (::link(w.tempPath.c_str(), target.c_str()) != 0) return errno;
+  ::unlink(w.tempPath.c_str());
+  return 0;
+}
+
+// Makes the file final once: cut to its length, synced as the policy says,
+// and a named one closed (its close, which may report a delayed write
+// error, comes before it takes a name). False, with the write cancelled,
+// when any of it failed.
+bool CompleteFile(SafeWrite* w) {
+  if (w->complete) return true;
+  bool ok = w->fd >= 0;
+  if (ok && w->cutAtCommit) ok = ::ftruncate(w->fd, w->written) == 0;
+  if (ok && w->policy.sync) ok = ::fsync(w->fd) == 0;
+  if (ok && !w->tempPath.empty()) {
+    ok = ::close(w->fd) == 0;
+    w->fd = -1;
+  }
+  if (!ok) {
+    SafeWriteCancel(w);
+    return false;
+  }
+  w->complete = true;
+  return true;
+}
+
+// The commit of a write that replaces nothing: the unnamed file is linked
+// under the name, the named one renamed there without replacing; a name
+// found taken leaves the file pending for another.
+bool CommitKeeping(SafeWrite* w) {
+  w->refused = SafeWriteOpenResult::kOpened;
+  if (!CompleteFile(w)) return false;
+  int error = 0;
+  if (w->tempPath.empty()) {
+    error = LinkUnnamedFile(w->fd, SafeWriteTarget(*w).c_str());
+    if (error == 0) {
+      // A close that fails takes the file away again: the name held nothing before.
+      bool ok = ::close(w->fd) == 0;
+      w->fd = -1;
+      if (!ok) ::unlink(SafeWriteTarget(*w).c_str());
+      return ok;
+    }
+    if (error != EEXIST) {
+      // A link the file system refuses for another reason: the file takes a
+      // temporary name, and the rename below puts it in place.
+      bool ok = NameUnnamedFile(w);
+      if (::close(w->fd) != 0) ok = false;
+      w->fd = -1;
+      if (!ok) {
+        SafeWriteCancel(w);
+        return false;
+      }
+      error = RenameWithoutReplacing(*w);
+    }
+  } else {
+    error = RenameWithoutReplacing(*w);
+  }
+  if (error == EEXIST) {
+    w->refused = SafeWriteOpenResult::kNameTaken;
+    return false;
+  }
+  if (error != 0) {
+    SafeWriteCancel(w);
+    return false;
+  }
+  w->tempPath.clear();
+  ReleaseSlot(w);
+  return true;
+}
+
 }  // namespace
+
+bool SafeWriteRetarget(SafeWrite* w, const char* path) {
+  if (w->refused != SafeWriteOpenResult::kNameTaken || path == nullptr) return false;
+  SafeWrite placed;
+  if (!PlaceTarget(&placed, path) || placed.directory != w->directory) return false;
+  w->name = placed.name;
+  return true;
+}
 
 bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n) {
   if (w->linkFirst && w->written >= kSetAsideAfter && w->setAside >= 0 &&
@@ -372,6 +459,7 @@ bool Step(SafeWrite* w, bool ok, bool done) {
 }  // namespace
 
 bool SafeWriteCommit(SafeWrite* w) {
+  if (w->policy.taken == TakenPolicy::kKeep) return CommitKeeping(w);
   if (w->fd < 0) return false;
   w->error = 0;
   // Cut to its own length, a file gives back the space set aside past it.

@@ -11,7 +11,8 @@
 // place. The checks of the target's name (a directory there, a file that
 // must not be replaced, another user's entry in a sticky directory) run at
 // the open, or, for the many outputs of a job whose names are most likely
-// free, only when the link finds the name taken. A named temporary file is
+// free, only when the link finds the name taken; a write that replaces
+// nothing (TakenPolicy::kKeep) needs none. A named temporary file is
 // removed when the program is ended by SIGINT, SIGTERM, SIGHUP, SIGPIPE,
 // SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM or SIGPROF, so no temporary file
 // outlives its write; SIGXFSZ is ignored, so a write past the file-size
@@ -55,6 +56,18 @@ enum class NameCheck {
   kWhenTaken,
 };
 
+// What the commit does where the target's name is taken.
+enum class TakenPolicy {
+  // What stands there is replaced, as the name's checks allow.
+  kReplace,
+  // Nothing is replaced: the commit puts the file only under a free name,
+  // which the kernel itself tells (a link, or a rename that refuses to
+  // replace), so no look at the name is made and no check of it is needed.
+  // A name found taken refuses the file as kNameTaken, and the complete
+  // file waits for another name (SafeWriteRetarget) and a commit again.
+  kKeep,
+};
+
 struct SafeWritePolicy {
   LinkPolicy link;
   ModePolicy mode;
@@ -63,6 +76,7 @@ struct SafeWritePolicy {
   // A run of these writes into one directory takes unnamed files opened
   // ahead for it (platform/internal/unnamed_reserve.h).
   bool openAhead = false;
+  TakenPolicy taken = TakenPolicy::kReplace;
 };
 
 // Job outputs. They are not synced: a crash loses at most a file the job
@@ -87,6 +101,7 @@ enum class SafeWriteOpenResult {
   kOpened,
   kCannotOpen,   // a missing or unwritable directory, a directory at the name, a name that cannot be replaced
   kNamesKept,    // the name is one of the files that must not be replaced
+  kNameTaken,    // TakenPolicy::kKeep: something stands at the name, and stays
 };
 
 // The files whose names a write with NameCheck::kWhenTaken keeps until its
@@ -118,19 +133,23 @@ struct SafeWrite {
   // (EISDIR, EPERM); 0 where no system call failed (a name that must not be
   // replaced).
   int error = 0;
+  // TakenPolicy::kKeep: the file is final (cut to its length, synced, and,
+  // named, closed); a commit after a name found taken goes on from there.
+  bool complete = false;
 };
 
 // Opens the temporary file for `path` (relative paths against the current
 // directory of this moment). `kept` lists up to `keptCount` files that the
 // target's name must not be (an input being read): they are checked with
 // the other checks of the name, at the open or when the name proves taken.
-// With NameCheck::kWhenTaken the open refuses only a directory that cannot
-// take the file.
+// With NameCheck::kWhenTaken, or TakenPolicy::kKeep, the open refuses only
+// a directory that cannot take the file.
 SafeWriteOpenResult SafeWriteOpen(SafeWrite* w, const char* path, const SafeWritePolicy& policy,
                                   const FileId* kept = nullptr, std::size_t keptCount = 0);
 // The checks of the target's name, made now by a look at it: kOpened when
 // the name is free or may be replaced, else what the open gives for it.
 // *error, when given, gets the kernel's reason for a refusal (see `error`).
+// Always kOpened for a write that replaces nothing: no name refuses it.
 SafeWriteOpenResult SafeWriteCheckName(const SafeWrite& w, int* error = nullptr);
 // Writes all of `data` to the temporary file; false on a write error.
 // Once a file is large, space is set aside ahead of its writes: a write
@@ -143,8 +162,16 @@ bool SafeWriteBytes(SafeWrite* w, const void* data, std::size_t n);
 // Syncs as the policy says, closes and puts the file in place. False when any of
 // it failed; the temporary file is then gone and the name keeps what it held.
 // With NameCheck::kWhenTaken, `refused` then tells whether the name's checks
-// refused it.
+// refused it. With TakenPolicy::kKeep, a name found taken gives false with
+// `refused` kNameTaken and leaves the write pending, its temporary file
+// whole: SafeWriteRetarget and a commit again, or SafeWriteCancel.
 bool SafeWriteCommit(SafeWrite* w);
+// A write that a commit found its name taken for goes under `path` instead
+// (relative to the current directory of this moment), in the same
+// directory, without its bytes being written again. False when it is no
+// such write, or `path` names another directory or no file name; the write
+// stays pending as it was.
+bool SafeWriteRetarget(SafeWrite* w, const char* path);
 // Closes and removes the temporary file.
 void SafeWriteCancel(SafeWrite* w);
 // The absolute path of the final name.

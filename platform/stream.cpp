@@ -176,6 +176,8 @@ OutputRefusal RefusalOf(SafeWriteOpenResult checked) {
       return OutputRefusal::kNone;
     case SafeWriteOpenResult::kNamesKept:
       return OutputRefusal::kNamesInput;
+    case SafeWriteOpenResult::kNameTaken:
+      return OutputRefusal::kNameTaken;
     case SafeWriteOpenResult::kCannotOpen:
       break;
   }
@@ -200,7 +202,8 @@ Stream* StreamOpen(const char* path, const char* mode, int* error) {
   return WriteMode(mode, &text) ? OpenForWriting(path, text, nullptr, 0, nullptr, error) : nullptr;
 }
 
-Stream* StreamOpenOutput(const char* path, const char* mode, const Stream* input, bool* namesInput, int* error) {
+Stream* StreamOpenOutput(const char* path, const char* mode, const Stream* input, bool* namesInput,
+                         TakenPolicy taken, int* error) {
   error = ReasonPlace(error);
   *namesInput = false;
   *error = ENOENT;
@@ -208,16 +211,24 @@ Stream* StreamOpenOutput(const char* path, const char* mode, const Stream* input
   if (path == nullptr || mode == nullptr || path[0] == 0 || !WriteMode(mode, &text)) return nullptr;
   *error = 0;
   FileId kept[2];
-  return OpenForWriting(path, text, kept, KeptFiles(input, kept), namesInput, error);
+  SafeWritePolicy policy = kOutputFilePolicy;
+  policy.taken = taken;
+  return OpenForWriting(path, text, kept, KeptFiles(input, kept), namesInput, error, policy);
 }
 
-Stream* StreamOpenPartOutput(const char* path, const Stream* input, int* error) {
+Stream* StreamOpenPartOutput(const char* path, const Stream* input, TakenPolicy taken, int* error) {
   error = ReasonPlace(error);
   *error = ENOENT;
   if (path == nullptr || path[0] == 0) return nullptr;
   *error = 0;
   FileId kept[2];
-  return OpenForWriting(path, false, kept, KeptFiles(input, kept), nullptr, error, kPartFilePolicy);
+  SafeWritePolicy policy = kPartFilePolicy;
+  policy.taken = taken;
+  return OpenForWriting(path, false, kept, KeptFiles(input, kept), nullptr, error, policy);
+}
+
+bool StreamRetargetOutput(Stream* s, const char* path) {
+  return s != nullptr && s->writing && !s->scratch && SafeWriteRetarget(&s->output, path);
 }
 
 OutputRefusal StreamOutputRefusal(const Stream* s, int* error) {
@@ -339,8 +350,17 @@ bool StreamCloseOutput(Stream* s, OutputRefusal* refusal, int* error) {
     ::close(s->fd);
   } else if (s->writing) {
     ok = StreamFlush(s);
-    if (ok) ok = SafeWriteCommit(&s->output);
-    else SafeWriteCancel(&s->output);
+    bool taken = false;
+    if (ok) {
+      ok = SafeWriteCommit(&s->output);
+      taken = !ok && s->output.refused == SafeWriteOpenResult::kNameTaken;
+    } else {
+      SafeWriteCancel(&s->output);
+    }
+    if (taken) {
+      *refusal = OutputRefusal::kNameTaken;
+      return false;  // open for another name
+    }
     if (ok && CurrentHost() != nullptr && OutputPathsTold()) CurrentHost()->OutputInPlace(ShownPath(s->output));
     if (!ok) *error = s->failed ? s->error : s->output.error;
     // A write whose name's checks wait still owes them when it fails

@@ -44,15 +44,21 @@ Stream* StreamOpen(const char* path, const char* mode, int* error = nullptr);
 // `input`: null with *namesInput set when the target's name is the input's
 // file (its path, or a hard link to it) or the name the input was opened by
 // (a link the user named as the input), which the output would replace; null
-// with *namesInput clear where StreamOpen gives null.
+// with *namesInput clear where StreamOpen gives null. With `taken`
+// TakenPolicy::kKeep the output replaces nothing: the open looks at nothing
+// under the name, and the close finds it free or taken (kNameTaken).
 Stream* StreamOpenOutput(const char* path, const char* mode, const Stream* input, bool* namesInput,
-                         int* error = nullptr);
+                         TakenPolicy taken, int* error = nullptr);
 
 // Why an output's target name refused the file.
 enum class OutputRefusal {
   kNone,
   kCannotOpen,  // a directory, or another user's entry in a sticky directory, stands at the name
   kNamesInput,  // the name is the input's file or the name it was opened by
+  // An output that replaces nothing found its name taken. It stays open,
+  // its bytes complete: StreamRetargetOutput names another path for the
+  // next StreamCloseOutput, or StreamDiscard drops it.
+  kNameTaken,
 };
 
 // StreamOpenOutput ("wb") for one of the many outputs of a job, most of them
@@ -60,12 +66,18 @@ enum class OutputRefusal {
 // name, and gives null only where its directory cannot take a file. The
 // checks that StreamOpenOutput makes at the open are made when the name
 // proves taken as the file is put in place (StreamCloseOutput), or when
-// StreamOutputRefusal asks for them.
-Stream* StreamOpenPartOutput(const char* path, const Stream* input, int* error = nullptr);
+// StreamOutputRefusal asks for them. With `taken` TakenPolicy::kKeep no
+// name refuses it, and a taken one is told as kNameTaken at the close.
+Stream* StreamOpenPartOutput(const char* path, const Stream* input, TakenPolicy taken, int* error = nullptr);
 // StreamClose for an output. On false, *refusal says whether the target's
 // name refused the file, as StreamOpenOutput would have at the open; kNone
-// for a failed read or write.
+// for a failed read or write. For kNameTaken the stream is still open;
+// otherwise it is closed whatever the outcome.
 bool StreamCloseOutput(Stream* s, OutputRefusal* refusal, int* error = nullptr);
+// An output that StreamCloseOutput found its name taken for goes under
+// `path` instead, which must lie in the same directory; its bytes are not
+// written again. False, the stream still open, for a path elsewhere.
+bool StreamRetargetOutput(Stream* s, const char* path);
 // The checks of an output's target name, made now: what the open of
 // StreamOpenOutput would have refused, for an output about to be dropped,
 // with *error, when given, as StreamOpen sets it for that refusal.

@@ -12,31 +12,32 @@ namespace {
 
 // The part as it is: the decoded bytes in memory, or in the scratch file a
 // stream too big for memory went on in; a listing, which keeps no bytes
-// beyond memory, has their count.
-bool WriteAsItIs(DecodeStep& step, std::string outputPath, const Sink& decoded, const std::string& bytes) {
-  if (!Asked(step, outputPath)) return false;
+// beyond memory, has their count; `output.path` then names the file written.
+bool WriteAsItIs(DecodeStep& step, OutputName& output, const Sink& decoded, const std::string& bytes) {
+  if (!Asked(step, output)) return false;
   if (decoded.failed) {
     // The bytes beyond memory had nowhere to go.
-    GiveUpInput(step, IDS_CANT_WRITE_OUTPUT, outputPath.c_str(), decoded.error);
+    GiveUpInput(step, IDS_CANT_WRITE_OUTPUT, output.path.c_str(), decoded.error);
     return false;
   }
   if (ListsOnly()) {
-    RecordFile(outputPath, decoded.count, "");
+    RecordFile(output.path, decoded.count, "");
     return true;
   }
-  return decoded.spilled ? WriteCopy(step, outputPath, decoded.out) : WriteBytes(step, outputPath, bytes, "");
+  return decoded.spilled ? WriteCopy(step, output, decoded.out) : WriteBytes(step, output, bytes, "");
 }
 
 bool WriteFiles(DecodeStep& step, const PartPlaces& places, const std::vector<TnefFile>& files) {
   for (const TnefFile& file : files) {
     std::string name = FileNameFrom(file.name);
-    std::string path = name.empty() ? NamelessOutputPath(places, ".bin") : NamedOutputPath(places.namedDir, name);
+    OutputName output = name.empty() ? NamelessOutput(places.namelessDir, places.inputBase, ".bin")
+                                     : NamedOutput(places.namedDir, name);
     if (!file.whole) {
       // Its bytes are not all in the stream: nothing of it is written.
-      RecordOutcome(IDS_CANT_WRITE_OUTPUT, path.c_str());
+      RecordOutcome(IDS_CANT_WRITE_OUTPUT, output.path.c_str());
       continue;
     }
-    if (!Asked(step, path) || !WriteBytes(step, path, file.data, places.outputPath)) return false;
+    if (!Asked(step, output) || !WriteBytes(step, output, file.data, places.output.path)) return false;
   }
   return true;
 }
@@ -58,13 +59,14 @@ void WriteContainer(DecodeStep& step, const PartPlaces& places) {
   TnefResult read = decoded.spilled ? TnefResult::kUnreadable
                                     : TnefAttachments(reinterpret_cast<const unsigned char*>(bytes.data()),
                                                       bytes.size(), files);
+  OutputName asItIs = places.output;
   bool written = read == TnefResult::kFiles ? WriteFiles(step, places, files)
-                                            : WriteAsItIs(step, places.outputPath, decoded, bytes);
+                                            : WriteAsItIs(step, asItIs, decoded, bytes);
   if (decoded.out != nullptr) platform::StreamDiscard(decoded.out);
   if (!written) return;
   // A stream without files is a winmail.dat as it should be; one whose
   // files could not be read out is said.
-  if (read != TnefResult::kFiles && read != TnefResult::kNoFiles) RecordWarning(IDS_NOT_UNPACKED, places.outputPath.c_str());
+  if (read != TnefResult::kFiles && read != TnefResult::kNoFiles) RecordWarning(IDS_NOT_UNPACKED, asItIs.path.c_str());
   step.partWritten = true;
   step.titleToRestore = true;
   FinishAtInputEnd(step);

@@ -1,6 +1,7 @@
 // The decode job driver: opens the input, and turns one part of it after the
 // other into a file of its own.
 #include <string>
+#include <utility>
 
 #include "core/bar.h"
 #include "core/helpers.h"
@@ -49,25 +50,24 @@ void DecodeNextPart(DecodeStep& step) {
   PathParts input;
   SplitPath(appState.currentFile, &input);
   bool fromSetting = false;
-  std::string outputPath = OutputDirectory(input, &fromSetting);
+  const std::string outputDir = OutputDirectory(input, &fromSetting);
 
   FoundPart& part = decodeInput.part;
   PartFound found = SearchPart(decodeInput.reader, decodeInput.search, decodeJob.mediaTypes, part);
   if (ReaderFailed(decodeInput.reader)) return ReadFailed(step);
   if (found == kNoPart) return EndWithoutPart(step);
   // A bare name goes to the current directory.
-  std::string namedDir = fromSetting ? outputPath : "";
-  const std::string namelessDir = outputPath;
-  if (found == kNamedPart) outputPath = NamedOutputPath(namedDir, part.name);
-  else
-    outputPath = UnusedOutputPath(decodeJob.written, namelessDir, input.name, part.extension,
-                                  appState.longNames != 0 ? kLongName : kShortKept);
+  std::string namedDir = fromSetting ? outputDir : "";
+  const std::string& namelessDir = outputDir;
+  OutputName output = found == kNamedPart ? NamedOutput(namedDir, part.name)
+                                           : NamelessOutput(namelessDir, input.name, part.extension);
 
   if (!IsWindow(appState.hMainWnd)) return PassOverPart(step);
-  PartPlaces places{outputPath, namedDir, namelessDir, input.name, std::string(input.name) + input.ext};
-  if (DecoderFor(part).container != Container::kNone) return WriteContainer(step, places);
-  if (!Asked(step, outputPath)) return;
-  WriteBody(step, outputPath, places.inputName);
+  std::string inputName = std::string(input.name) + input.ext;
+  if (DecoderFor(part).container != Container::kNone)
+    return WriteContainer(step, PartPlaces{std::move(output), namedDir, namelessDir, input.name, inputName});
+  if (!Asked(step, output)) return;
+  WriteBody(step, std::move(output), inputName);
 }
 
 }  // namespace

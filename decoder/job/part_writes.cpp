@@ -17,22 +17,38 @@ unsigned RefusalMessage(platform::OutputRefusal refusal) {
 // says. A path too long for the platform is refused whole, never cut. What
 // stands at the output's name is looked at only when the name proves taken
 // (ClosePartOutput, DropPartOutput): an output whose name is the input's
-// would replace the input it is read from.
-Stream* OpenPartOutput(DecodeStep& step, const std::string& outputPath) {
+// would replace the input it is read from. A job that keeps existing files
+// replaces nothing but what the Save As dialog was told to replace.
+Stream* OpenPartOutput(DecodeStep& step, const OutputName& output) {
+  platform::TakenPolicy taken = appState.keepExisting != 0 && !output.replaceAnswered ? platform::TakenPolicy::kKeep
+                                                                                       : platform::TakenPolicy::kReplace;
   int error = 0;
-  Stream* out = outputPath.size() < kPathSize
-                    ? platform::StreamOpenPartOutput(outputPath.c_str(), appState.decodeIn, &error)
+  Stream* out = output.path.size() < kPathSize
+                    ? platform::StreamOpenPartOutput(output.path.c_str(), appState.decodeIn, taken, &error)
                     : nullptr;
-  if (out == nullptr) GiveUpInput(step, IDS_CANT_OPEN_OUTPUT, outputPath.c_str(), error);
+  if (out == nullptr) GiveUpInput(step, IDS_CANT_OPEN_OUTPUT, output.path.c_str(), error);
   return out;
 }
 
 // Puts the part's output in place under its name; 0, or the message the
 // input is given up with (and its reason in *error): the name's refusal, as
-// if the output could not be opened, before a failed write.
-unsigned ClosePartOutput(Stream* out, int* error) {
+// if the output could not be opened, before a failed write. A name found
+// taken by an output that replaces nothing is recorded as the job's own, so
+// that no later part tries it, and the output goes under the next name of
+// its numbering, until one is free; `output.path` then names it.
+unsigned ClosePartOutput(Stream* out, OutputName& output, int* error) {
   platform::OutputRefusal refusal;
-  if (platform::StreamCloseOutput(out, &refusal, error)) return 0;
+  for (;;) {
+    if (platform::StreamCloseOutput(out, &refusal, error)) return 0;
+    if (refusal != platform::OutputRefusal::kNameTaken) break;
+    RecordOutputPath(decodeJob.written, output.path);
+    output.path = UnusedOutputPath(decodeJob.written, output.dir, output.base, output.ext, output.style);
+    if (output.path.size() >= kPathSize || !platform::StreamRetargetOutput(out, output.path.c_str())) {
+      platform::StreamDiscard(out);
+      *error = 0;
+      return IDS_CANT_OPEN_OUTPUT;
+    }
+  }
   return refusal == platform::OutputRefusal::kNone ? IDS_CANT_WRITE_OUTPUT : RefusalMessage(refusal);
 }
 
@@ -49,39 +65,55 @@ bool DropPartOutput(DecodeStep& step, Stream* out, const std::string& outputPath
 }
 
 // Puts a written output in place; false with the input given up when that
-// fails.
-bool PutInPlace(DecodeStep& step, Stream* out, const std::string& path) {
+// fails. `output.path` then names the file written.
+bool PutInPlace(DecodeStep& step, Stream* out, OutputName& output) {
   int error = 0;
-  if (unsigned failure = ClosePartOutput(out, &error)) {
-    GiveUpInput(step, failure, path.c_str(), error);
+  if (unsigned failure = ClosePartOutput(out, output, &error)) {
+    GiveUpInput(step, failure, output.path.c_str(), error);
     return false;
   }
   return true;
 }
 
-}  // namespace
-
-std::string NamedOutputPath(const std::string& dir, const std::string& name) {
-  bool longNames = appState.longNames != 0;
+// The path the Save As dialog gave `output`, and what it is numbered from
+// should it prove taken: the user's name is kept whole, never cut to 8.3.
+// The dialog asked about a file at that name, and was told to replace it.
+void Chosen(OutputName& output) {
+  output.dir = platform::DirectoryPart(output.path);
+  std::string name = output.path.substr(output.dir.size());
   std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) dot = name.size();
-  return UnusedOutputPath(decodeJob.written, dir, name.substr(0, dot), name.substr(dot),
-                          longNames ? kLongName : kShortBuilt);
+  output.base = name.substr(0, dot);
+  output.ext = name.substr(dot);
+  output.style = appState.longNames != 0 ? kLongName : kShortKept;
+  output.replaceAnswered = appState.keepExisting != 0 && platform::FileExists(output.path.c_str());
 }
 
-std::string NamelessOutputPath(const PartPlaces& places, const std::string& extension) {
-  return UnusedOutputPath(decodeJob.written, places.namelessDir, places.inputBase, extension,
-                          appState.longNames != 0 ? kLongName : kShortKept);
+}  // namespace
+
+OutputName NumberedOutput(const std::string& dir, const std::string& base, const std::string& ext, NameStyle style) {
+  return {UnusedOutputPath(decodeJob.written, dir, base, ext, style), dir, base, ext, style};
 }
 
-bool Asked(DecodeStep& step, std::string& outputPath) {
+OutputName NamedOutput(const std::string& dir, const std::string& name) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) dot = name.size();
+  return NumberedOutput(dir, name.substr(0, dot), name.substr(dot), appState.longNames != 0 ? kLongName : kShortBuilt);
+}
+
+OutputName NamelessOutput(const std::string& dir, const std::string& inputBase, const std::string& extension) {
+  return NumberedOutput(dir, inputBase, extension, appState.longNames != 0 ? kLongName : kShortKept);
+}
+
+bool Asked(DecodeStep& step, OutputName& output) {
   // A run at the console asks only when told to; the window, as its
   // settings say. A listing asks nothing: it tells the name proposed.
   bool asks = appState.consoleRun != 0 ? appState.askParts != 0 : appState.autoDecode == 0;
   if (!asks || ListsOnly()) return true;
-  std::string proposed = outputPath;
-  switch (AskOutputPath(outputPath, decodeInput.part.detectedType)) {
+  std::string proposed = output.path;
+  switch (AskOutputPath(output.path, decodeInput.part.detectedType)) {
     case kSaveChosen:
+      Chosen(output);
       return true;
     case kSaveCancelled:
       GiveUpInput(step, IDS_SAVE_CANCELLED, proposed.c_str());
@@ -112,11 +144,12 @@ void FinishAtInputEnd(DecodeStep& step) {
   step.input = InputState::kEnded;
 }
 
-void WriteBody(DecodeStep& step, const std::string& outputPath, const std::string& inputName) {
+void WriteBody(DecodeStep& step, OutputName output, const std::string& inputName) {
+  const std::string& outputPath = output.path;
   // A listing decodes the body as a write would, into a sink that only
   // counts, and opens no output.
   Stream* out = nullptr;
-  if (!ListsOnly() && (out = OpenPartOutput(step, outputPath)) == nullptr) return;
+  if (!ListsOnly() && (out = OpenPartOutput(step, output)) == nullptr) return;
   appState.decodeOut = out;
   SetJobTitle("decoding ", inputName.c_str());
   Sink sink = out != nullptr ? StreamSink(out) : NothingSink();
@@ -139,7 +172,7 @@ void WriteBody(DecodeStep& step, const std::string& outputPath, const std::strin
     return;
   }
   int error = 0;
-  if (unsigned failure = out != nullptr ? ClosePartOutput(out, &error) : 0) {
+  if (unsigned failure = out != nullptr ? ClosePartOutput(out, output, &error) : 0) {
     RestoreTitle();
     GiveUpInput(step, failure, outputPath.c_str(), error);
     return;
@@ -150,22 +183,21 @@ void WriteBody(DecodeStep& step, const std::string& outputPath, const std::strin
   FinishAtInputEnd(step);
 }
 
-bool WriteBytes(DecodeStep& step, const std::string& path, const std::string& bytes,
-                const std::string& containerPath) {
+bool WriteBytes(DecodeStep& step, OutputName& output, const std::string& bytes, const std::string& containerPath) {
   if (ListsOnly()) {
-    RecordFile(path, bytes.size(), containerPath);
+    RecordFile(output.path, bytes.size(), containerPath);
     return true;
   }
-  Stream* out = OpenPartOutput(step, path);
+  Stream* out = OpenPartOutput(step, output);
   if (out == nullptr) return false;
   platform::StreamWrite(out, bytes.data(), bytes.size());
-  if (!PutInPlace(step, out, path)) return false;
-  RecordFile(path, bytes.size(), containerPath);
+  if (!PutInPlace(step, out, output)) return false;
+  RecordFile(output.path, bytes.size(), containerPath);
   return true;
 }
 
-bool WriteCopy(DecodeStep& step, const std::string& path, Stream* from) {
-  Stream* out = OpenPartOutput(step, path);
+bool WriteCopy(DecodeStep& step, OutputName& output, Stream* from) {
+  Stream* out = OpenPartOutput(step, output);
   if (out == nullptr) return false;
   std::uint64_t copied = 0;
   for (;;) {
@@ -177,11 +209,11 @@ bool WriteCopy(DecodeStep& step, const std::string& path, Stream* from) {
   }
   if (platform::StreamFailed(from)) {
     platform::StreamDiscard(out);
-    GiveUpInput(step, IDS_CANT_WRITE_OUTPUT, path.c_str(), platform::StreamError(from));
+    GiveUpInput(step, IDS_CANT_WRITE_OUTPUT, output.path.c_str(), platform::StreamError(from));
     return false;
   }
-  if (!PutInPlace(step, out, path)) return false;
-  RecordFile(path, copied, "");
+  if (!PutInPlace(step, out, output)) return false;
+  RecordFile(output.path, copied, "");
   return true;
 }
 

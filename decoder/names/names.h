@@ -61,9 +61,10 @@ std::string ExtensionFrom(const std::string& raw);
 // keeps its length; a long name gets " (N)".
 enum NameStyle { kShortBuilt, kShortKept, kLongName };
 
-// The paths one job has written, as 64-bit hashes in an open-addressed table:
-// it grows with the input, about 10 to 20 bytes a part. 0 marks a free slot;
-// the size is a power of two.
+// The paths one job has taken (written, or, in a job that keeps existing
+// files, found taken by a file it kept), as 64-bit hashes in an
+// open-addressed table: it grows with the input, about 10 to 20 bytes a
+// part. 0 marks a free slot; the size is a power of two.
 struct WrittenNames {
   std::vector<std::uint64_t> paths;
   std::size_t count = 0;
@@ -72,9 +73,10 @@ struct WrittenNames {
   std::unordered_map<std::uint64_t, std::uint64_t> nextNumber;
 };
 
-// `dir` + `base` + `ext`, or its numbered form when an earlier part of this
-// job was written under that path.
+// `dir` + `base` + `ext`, or its numbered form when this job has taken that
+// path already.
 std::string UnusedOutputPath(WrittenNames& written, const std::string& dir, const std::string& base,
                              const std::string& ext, NameStyle style);
-// A part was written under `path`.
+// `path` is taken: a part was written under it, or a file found there is
+// kept.
 void RecordOutputPath(WrittenNames& written, const std::string& path);

@@ -1,7 +1,8 @@
 // No part of one job is written over another: an output path that an
 // earlier part of the same job already took gets a numbered name, as 8.3
 // file systems number their short names ("IMG_20~2.jpg") or, with Long
-// Names, as file managers do ("photo (2).jpg").
+// Names, as file managers do ("photo (2).jpg"). A job that keeps existing
+// files records a name it finds taken by one the same way, and numbers on.
 //
 // The record is the job's WrittenNames: one 64-bit hash per path written
 // and one counter per family of numbered names. A hash that two paths share only costs a number that was not needed.

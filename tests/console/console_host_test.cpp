@@ -109,6 +109,44 @@ std::vector<ConsoleCase> Cases() {
 INSTANTIATE_TEST_SUITE_P(Cases, ConsoleScenarioTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A question's Yes replaces a file: at a terminal and in a script alike
+// only "y" or "yes", in any case, answers Yes, and Enter, any other line or
+// the end of the input answers No. A terminal is told so in the prompt.
+TEST_F(ConsoleTest, AQuestionIsAnsweredYesOnlyByYesAndEnterIsNo) {
+  struct Answer {
+    const char* typed;
+    int answer;
+  } answers[] = {
+      {"\n", IDNO},   {"", IDNO},         {"y\n", IDYES}, {"Y\n", IDYES},  {" yes \n", IDYES},
+      {"YES\n", IDYES}, {"n\n", IDNO},     {"no\n", IDNO}, {"yep\n", IDNO}, {"ok\n", IDNO},
+  };
+  for (bool terminal : {true, false}) {
+    for (const Answer& a : answers) {
+      SCOPED_TRACE(std::string(terminal ? "terminal: " : "script: ") + a.typed);
+      std::FILE* in = std::tmpfile();
+      std::FILE* out = std::tmpfile();
+      std::FILE* err = std::tmpfile();
+      std::fputs(a.typed, in);
+      std::rewind(in);
+      int answer = 0;
+      {
+        std::unique_ptr<platform::Host> console = platform::MakeConsoleHost(in, out, err, terminal);
+        platform::SetHost(console.get());
+        answer = MessageBox(nullptr, "/tmp/a.bin already exists.\nDo you want to replace it?", "Save As",
+                            MB_YESNO | MB_ICONEXCLAMATION);
+        platform::SetHost(host.get());
+      }
+      EXPECT_EQ(answer, a.answer);
+      std::string shown = console_testing::Slurp(err);
+      EXPECT_TRUE(Contains(shown, "Save As: /tmp/a.bin already exists.")) << shown;
+      EXPECT_EQ(Contains(shown, "[y: Yes, Enter: No]"), terminal) << shown;
+      std::fclose(in);
+      std::fclose(out);
+      std::fclose(err);
+    }
+  }
+}
+
 TEST_F(ConsoleTest, PollsInTheMiddleOfAJobLeaveTheInputForTheQuestionsToCome) {
   WriteFile(Path("big.bin"), RandomBytes(200000, 5));
   // Line 1 answers Encode As; line 2 is a command for after the job.

@@ -1,5 +1,6 @@
 // The encode job: where the output goes, the Encode As dialog, the title,
 // and every way the job can end early.
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -125,6 +126,70 @@ TEST_F(EncodeJobTest, PathChosenInTheDialogIsWrittenAndCancelKeepsTheDefault) {
   EXPECT_TRUE(EncodeFile(input.c_str()));
   EXPECT_EQ(BodyOf(ReadFile(Path("PHOTO.B64"))), "YWJj\r\n");
   EXPECT_EQ(host->messageBoxes.size(), 0u);
+}
+
+// A run that keeps existing files replaces none: not the file at the
+// encoded file's name, not one made there while it is written, not the
+// input chosen in the dialog. The encoded file takes the next free name
+// in the long form, cut at a character to keep within 255 bytes, and the
+// host is told that name.
+TEST_F(EncodeJobTest, WithKeepExistingATakenNameIsKeptAndTheOutputNumbered) {
+  const std::string umlauts = [] {
+    std::string s;
+    for (int i = 0; i < 124; ++i) s += "\xC3\xA4";  // 248 bytes
+    return s;
+  }();
+  struct Case {
+    const char* label;
+    std::string input;
+    std::vector<std::string> existing;
+    std::string answer;  // the dialog's answer, relative; "" cancels
+    bool madeMeanwhile;  // the proposed name is taken while the file is written
+    std::string written;
+  } cases[] = {
+      {"taken", "PHOTO.JPG", {"PHOTO.B64"}, "", false, "PHOTO (2).B64"},
+      {"the next taken too", "PHOTO.JPG", {"PHOTO.B64", "PHOTO (2).B64"}, "", false, "PHOTO (3).B64"},
+      {"made while written", "SCAN.TIF", {}, "", true, "SCAN (2).B64"},
+      {"the input chosen", "PHOTO.JPG", {}, "PHOTO.JPG", false, "PHOTO (2).JPG"},
+      {"a name of 255 bytes", umlauts + ".JPG", {umlauts + ".B64"}, "", false,
+       umlauts.substr(0, 246) + " (2).B64"},
+  };
+  appState.keepExisting = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing_support::ScratchDir scratch;
+    const std::string input = scratch / c.input;
+    const std::string bytes = RandomBytes(c.madeMeanwhile ? 1 << 20 : 100, 4);
+    WriteFile(input, bytes);
+    for (const std::string& name : c.existing) WriteFile(scratch / name, "the user's " + name);
+    if (!c.answer.empty()) host->AnswerFileDialog(scratch / c.answer);
+    const std::string proposed = scratch / (c.input.substr(0, c.input.rfind('.')) + ".B64");
+    bool made = false;
+    if (c.madeMeanwhile) {
+      host->AtPoll(host->polls + 5, [&] {
+        WriteFile(proposed, "made meanwhile");
+        made = appState.encodeOut != nullptr;
+      });
+    }
+    host->outputsInPlace.clear();
+    EXPECT_TRUE(EncodeFile(input.c_str()));
+    EXPECT_EQ(made, c.madeMeanwhile);
+    EXPECT_EQ(host->outputsInPlace, std::vector<std::string>{scratch / c.written});
+    EXPECT_TRUE(testing_support::RunCommand("tr -d '\\r' | base64 -d", BodyOf(ReadFile(scratch / c.written))) == bytes);
+    EXPECT_EQ(ReadFile(input), bytes);
+    for (const std::string& name : c.existing) EXPECT_EQ(ReadFile(scratch / name), "the user's " + name);
+    if (c.madeMeanwhile) {
+      EXPECT_EQ(ReadFile(proposed), "made meanwhile");
+    }
+    std::vector<std::string> listing = c.existing;
+    listing.push_back(c.input);
+    listing.push_back(c.written);
+    if (c.madeMeanwhile) listing.push_back(proposed.substr(scratch.path().size() + 1));
+    std::sort(listing.begin(), listing.end());
+    listing.erase(std::unique(listing.begin(), listing.end()), listing.end());
+    EXPECT_EQ(ListDir(scratch.path()), listing);
+  }
+  EXPECT_TRUE(host->messageBoxes.empty());
 }
 
 TEST_F(EncodeJobTest, TitleNamesTheInputWhileTheFileIsWritten) {

@@ -13,9 +13,11 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "core/appstate.h"
 #include "platform/hosts/qt/qt_widgets.h"
@@ -209,6 +211,26 @@ class DialogTest : public QObject {
     QCOMPARE(shownButtons, buttons);
     QVERIFY(ownerless);
     QVERIFY(modal);
+  }
+
+  // A question's Yes replaces a file: No is its default, which Enter presses.
+  void aQuestionIsAnsweredNoByEnter() {
+    bool noIsDefault = false;
+    WhenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (box == nullptr) return;
+      noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+      QTest::keyClick(box, Qt::Key_Return);
+      // A box that Enter left open is answered, so that nothing waits.
+      QPointer<QMessageBox> open = box;
+      QTimer::singleShot(2000, [open] {
+        if (open && open->isVisible()) Press(open, QMessageBox::Yes);
+      });
+    });
+    int result = MessageBox(nullptr, "/tmp/a.bin already exists.\nDo you want to replace it?", "Save As",
+                            MB_YESNO | MB_ICONEXCLAMATION);
+    QVERIFY(noIsDefault);
+    QCOMPARE(result, IDNO);
   }
 
   void openDialogShowsTheRequestAndGivesTheChoice() {

@@ -434,13 +434,13 @@ TEST_F(StreamTest, AnOutputNamingTheInputIsRefusedByItsIdentity) {
   ASSERT_NE(in, nullptr);
   for (const char* name : {"mail.txt", "hard.txt", "opened-by", "./mail.txt"}) {
     bool namesInput = false;
-    Stream* out = platform::StreamOpenOutput(Path(name).c_str(), "wb", in, &namesInput);
+    Stream* out = platform::StreamOpenOutput(Path(name).c_str(), "wb", in, &namesInput, platform::TakenPolicy::kReplace);
     EXPECT_EQ(out, nullptr) << name;
     EXPECT_TRUE(namesInput) << name;
     if (out) platform::StreamDiscard(out);
   }
   bool namesInput = true;
-  Stream* out = platform::StreamOpenOutput(Path("other-link").c_str(), "wb", in, &namesInput);
+  Stream* out = platform::StreamOpenOutput(Path("other-link").c_str(), "wb", in, &namesInput, platform::TakenPolicy::kReplace);
   ASSERT_NE(out, nullptr);
   EXPECT_FALSE(namesInput);
   platform::StreamPuts(out, "output");
@@ -448,7 +448,7 @@ TEST_F(StreamTest, AnOutputNamingTheInputIsRefusedByItsIdentity) {
   EXPECT_EQ(ReadFile(Path("other-link")), "output");
   EXPECT_EQ(ReadFile(Path("mail.txt")), "input");
   // A missing directory is no input: the open fails as for any output.
-  out = platform::StreamOpenOutput(Path("gone/x").c_str(), "wb", in, &namesInput);
+  out = platform::StreamOpenOutput(Path("gone/x").c_str(), "wb", in, &namesInput, platform::TakenPolicy::kReplace);
   EXPECT_EQ(out, nullptr);
   EXPECT_FALSE(namesInput);
   platform::StreamClose(in);
@@ -480,6 +480,50 @@ TEST_F(StreamTest, TheHostIsToldOfEachOutputPutInPlace) {
   EXPECT_EQ(recorder.inPlace,
             (std::vector<std::string>{Path("written.bin"), Path("relative.bin"), Path("spelt.bin")}));
   EXPECT_EQ(ReadFile(Path("spelt.bin")), "bytes");
+}
+
+// An output that replaces nothing, whose name is taken (by a directory, by
+// the input itself, or by a file made while it was written), says so at the
+// close and stays open: no name refuses it, the host hears of nothing, and
+// the same bytes then go under another name of the same directory, the one
+// the host is told of.
+TEST_F(StreamTest, AnOutputThatReplacesNothingWaitsForAFreeName) {
+  InPlaceRecorder recorder;
+  WriteFile(Path("mail.txt"), "input");
+  ASSERT_EQ(::mkdir(Path("folder").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(Path("other").c_str(), 0755), 0);
+  Stream* in = platform::StreamOpen(Path("mail.txt").c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  for (const char* name : {"folder", "mail.txt", "late.bin"}) {
+    SCOPED_TRACE(name);
+    for (bool part : {true, false}) {
+      bool namesInput = true;
+      Stream* out = part ? platform::StreamOpenPartOutput(Path(name).c_str(), in, platform::TakenPolicy::kKeep)
+                         : platform::StreamOpenOutput(Path(name).c_str(), "wb", in, &namesInput,
+                                                      platform::TakenPolicy::kKeep);
+      ASSERT_NE(out, nullptr);
+      EXPECT_FALSE(namesInput && !part);
+      platform::StreamPuts(out, "output");
+      if (std::string(name) == "late.bin") WriteFile(Path(name), "made meanwhile");
+      EXPECT_EQ(platform::StreamOutputRefusal(out), platform::OutputRefusal::kNone);
+      platform::OutputRefusal refusal = platform::OutputRefusal::kNone;
+      ASSERT_FALSE(platform::StreamCloseOutput(out, &refusal));
+      EXPECT_EQ(refusal, platform::OutputRefusal::kNameTaken);
+      EXPECT_FALSE(platform::StreamRetargetOutput(out, Path("other/x.bin").c_str()));
+      const std::string next = Path(std::string(name) + (part ? " (2)" : " (3)"));
+      ASSERT_TRUE(platform::StreamRetargetOutput(out, next.c_str()));
+      ASSERT_TRUE(platform::StreamCloseOutput(out, &refusal));
+      EXPECT_EQ(ReadFile(next), "output");
+      ASSERT_FALSE(recorder.inPlace.empty());
+      EXPECT_EQ(recorder.inPlace.back(), next);
+    }
+  }
+  EXPECT_EQ(recorder.inPlace.size(), 6u);
+  EXPECT_EQ(ReadFile(Path("mail.txt")), "input");
+  EXPECT_EQ(ReadFile(Path("late.bin")), "made meanwhile");
+  EXPECT_EQ(ListDir(Path("folder")), std::vector<std::string>{});
+  EXPECT_EQ(ListDir(Path("other")), std::vector<std::string>{});
+  platform::StreamClose(in);
 }
 
 // A bare output name is created in the current directory of the moment the

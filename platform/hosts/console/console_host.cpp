@@ -64,22 +64,20 @@ class ConsoleHost : public Host {
     bool yesNo = kind == MB_YESNO, okCancel = kind == MB_OKCANCEL;
     // A run that asks nothing but its questions says its messages and goes on.
     if (!yesNo && !messagesWait_) return IDOK;
-    if (!interactive_) {
-      // A script answers a question with a line of its own, and only "y" or
-      // "yes" replaces a file; anything else, or nothing, keeps it. A box
-      // that only tells is not answered.
-      if (!yesNo) return IDOK;
-      std::string line;
-      std::string answer = ReadLine("", Kind::kKey, &line) ? LowerAscii(Trim(line)) : "";
-      return answer == "y" || answer == "yes" ? IDYES : IDNO;
-    }
+    // A question is answered Yes only by "y" or "yes" (any case), at a
+    // terminal as in a script: its Yes replaces a file, so Enter, anything
+    // else or the end of the input answers No. A box that only tells waits
+    // for Enter at a terminal and reads nothing from a script.
+    if (!interactive_ && !yesNo) return IDOK;
     std::string line;
-    bool got = ReadLine(yesNo ? "[Enter: Yes, n: No] " : okCancel ? "[Enter: OK, c: Cancel] " : "[Enter] ",
-                        Kind::kKey, &line);
-    std::string answer = Trim(line);
-    int first = answer.empty() ? 0 : static_cast<unsigned char>(LowerAscii(answer[0]));
-    if (yesNo) return got && first != 'n' ? IDYES : IDNO;
-    if (okCancel) return got && first != 'c' ? IDOK : IDCANCEL;
+    const char* prompt = !interactive_ ? ""
+                         : yesNo      ? "[y: Yes, Enter: No] "
+                         : okCancel   ? "[Enter: OK, c: Cancel] "
+                                      : "[Enter] ";
+    bool got = ReadLine(prompt, Kind::kKey, &line);
+    std::string answer = got ? LowerAscii(Trim(line)) : "";
+    if (yesNo) return answer == "y" || answer == "yes" ? IDYES : IDNO;
+    if (okCancel) return got && (answer.empty() || answer[0] != 'c') ? IDOK : IDCANCEL;
     return IDOK;
   }
 

@@ -28,6 +28,8 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT fla
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
   }
+  // A question's Yes replaces a file: Enter answers No.
+  if ((flags & 0x0F) == MB_YESNO) box.setDefaultButton(QMessageBox::No);
   box.setWindowModality(Qt::ApplicationModal);
   // With Yes and No the box has no escape: the close box does nothing, as
   // the layer's question must be answered.

@@ -84,6 +84,8 @@ void ScriptedHost::PresentDialog(HWND dialog) {
 
 void ScriptedHost::ShowHelp(const std::string& path, UINT command) { helpCalls.emplace_back(path, command); }
 
+void ScriptedHost::OutputInPlace(const std::string& path) { outputsInPlace.push_back(path); }
+
 void ScriptedHost::PollEvents(bool wait) {
   if (!wait) {
     ++polls;

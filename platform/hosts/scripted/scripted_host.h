@@ -73,6 +73,7 @@ class ScriptedHost : public Host {
   std::vector<std::pair<std::string, UINT>> helpCalls;
   std::vector<std::string> titles;  // every title a top-level window took
   std::vector<std::string> dataLines;  // every data line, as handed over
+  std::vector<std::string> outputsInPlace;  // every output put in place, by its absolute path
   unsigned long long polls = 0;     // polls from PeekMessage
   unsigned long long waits = 0;     // polls from GetMessage that may wait
   unsigned long long paints = 0;
@@ -85,6 +86,7 @@ class ScriptedHost : public Host {
   void WindowPainted(HWND hwnd) override;
   void ShowHelp(const std::string& path, UINT command) override;
   void DataLine(const std::string& line) override { dataLines.push_back(line); }
+  void OutputInPlace(const std::string& path) override;
   void PollEvents(bool wait) override;
   std::chrono::microseconds PollInterval() const override { return pollInterval; }
 
