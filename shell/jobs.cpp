@@ -95,7 +95,12 @@ void DecodeCurrentFile() {
 }
 
 void RunJobFor(const char* path) {
-  if (platform::IsDirectory(path)) {
+  if (IsMailByKind(path)) {
+    // Standard input, a FIFO or a device: a mail, and one named as an input.
+    if (!BeginDecodeInput(path)) return;
+    MarkInputNamed();
+    DecodeCurrentFile();
+  } else if (platform::IsDirectory(path)) {
     DecodeFolder(path);
   } else if (IsEncodedFileName(path) || FileLooksLikeMail(path)) {
     if (BeginDecodeInput(path)) DecodeCurrentFile();

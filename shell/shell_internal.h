@@ -58,9 +58,11 @@ void WatchForClosedWindow();
 void ReportClosedWindow();
 // One input's whole job: the watch, the loop and its report.
 void DecodeCurrentFile();
-// The job for a path from the command line or a drop: a directory is decoded
-// as a folder of mail; a file with a decoded extension or known as mail by
-// its content is decoded; any other file is encoded.
+// The job for a path from the command line or a drop: standard input, a
+// FIFO or a character device is decoded as a mail named as an input, never
+// looked at first; a directory is decoded as a folder of mail; a file with
+// a decoded extension or known as mail by its content is decoded; any other
+// file is encoded.
 void RunJobFor(const char* path);
 // Fills an empty directory text, in memory, with the current directory.
 void FillWithCurrentDirectory(char* dir);

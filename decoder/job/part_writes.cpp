@@ -96,7 +96,7 @@ BodyOutcome DecodeFoundBody(Sink& sink) {
   return outcome;
 }
 
-void ReadFailed(DecodeStep& step) { GiveUpInput(step, IDS_CANT_READ_INPUT, appState.currentFile); }
+void ReadFailed(DecodeStep& step) { GiveUpInput(step, IDS_CANT_READ_INPUT, InputShownAs(appState.currentFile)); }
 
 void FinishAtInputEnd(DecodeStep& step) {
   if (decodeInput.reader.end != BodyEnd::kInputEnd) return;

@@ -13,6 +13,7 @@ void StartDecodeJob() {
   decodeJob.mediaTypes = MediaTypes{};
   decodeJob.mediaTypes.path = mediaTypesPath;
   decodeJob.outcomes.clear();
+  decodeJob.inputNamed = false;
 }
 
 void StartDecodeInput(Stream* in) {
