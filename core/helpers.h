@@ -36,6 +36,14 @@ bool ReadLine(char* buffer, Stream* in);
 // The drive and directory of a path; empty for a bare file name.
 std::string DirectoryOfPath(const char* path);
 
+// The name standard input is shown by, and its nameless parts are named after.
+constexpr char kStandardInputName[] = "stdin";
+// `path` is kStandardInputPath: the input is standard input.
+bool IsStandardInput(const char* path);
+// An input as messages show it and as its nameless parts are named after:
+// kStandardInputName for standard input, else `path` itself.
+const char* InputShownAs(const char* path);
+
 // True when the file is to be decoded: its extension is .txt, .b64, .enc,
 // .eml or .mbox in any letter case. Also for a path longer than a path buffer.
 bool IsEncodedFileName(const char* path);

@@ -1,6 +1,8 @@
-// What makes a file a mail: its first line, or the header block it begins with.
+// What makes a file a mail: its first line, the header block it begins with,
+// or what kind of file it is.
 #include <cstring>
 
+#include "core/helpers.h"
 #include "core/mail_files.h"
 #include "platform/api.h"
 #include "platform/text_helpers.h"
@@ -61,3 +63,5 @@ bool FileLooksLikeMail(const char* path) {
   platform::StreamClose(in);
   return !failed && LooksLikeMail(start.data(), start.size());
 }
+
+bool IsMailByKind(const char* path) { return IsStandardInput(path) || platform::IsFlowingFile(path); }

@@ -19,8 +19,13 @@ constexpr std::size_t kMailSniffSize = 64 * 1024;
 bool LooksLikeMail(const char* text, std::size_t size);
 // LooksLikeMail over the first bytes of the file at `path`; false for one
 // that cannot be read and for anything but a regular file (the stream refuses
-// a FIFO or a directory without waiting).
+// a FIFO or a directory without opening it: a FIFO's writer loses nothing).
 bool FileLooksLikeMail(const char* path);
+
+// A mail by what the input is, never by its bytes: standard input
+// (kStandardInputPath), a FIFO or a character device (through links), whose
+// first bytes, once read to look at, could not be given back to the job.
+bool IsMailByKind(const char* path);
 
 // A Maildir: a directory that holds cur/ and new/.
 bool IsMaildir(const std::string& dir);

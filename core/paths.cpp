@@ -1,4 +1,5 @@
-// Splitting paths, and the extensions that mark a file to be decoded.
+// Splitting paths, the extensions that mark a file to be decoded, and the
+// path that names standard input.
 #include <cstring>
 
 #include "core/helpers.h"
@@ -48,6 +49,10 @@ std::string DirectoryOfPath(const char* path) {
   SplitPath(path, drive, dir, name, ext);
   return std::string(drive) + dir;
 }
+
+bool IsStandardInput(const char* path) { return path != nullptr && std::strcmp(path, kStandardInputPath) == 0; }
+
+const char* InputShownAs(const char* path) { return IsStandardInput(path) ? kStandardInputName : path; }
 
 bool IsEncodedFileName(const char* path) {
   if (path == nullptr) return false;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +32,21 @@ bool IsDirectory(const char* path) {
 bool IsRegularFile(const char* path) {
   struct stat st;
   return path != nullptr && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsFlowingFile(const char* path) {
+  struct stat st;
+  return path != nullptr && ::stat(path, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
+bool IsSystemDirectory(const std::string& dir) {
+  char resolved[PATH_MAX];
+  if (::realpath(dir.empty() ? "." : dir.c_str(), resolved) == nullptr) return false;
+  std::string_view path = resolved;
+  auto isOrUnder = [&path](std::string_view top) {
+    return path.substr(0, top.size()) == top && (path.size() == top.size() || path[top.size()] == '/');
+  };
+  return path == "/dev" || isOrUnder("/proc") || isOrUnder("/sys");
 }
 
 bool ListDirectory(const char* path, std::vector<std::string>* names, int* error) {

@@ -14,6 +14,14 @@ bool IsDirectory(const char* path);
 // A regular file, through a link: never a FIFO or a device, whose open would
 // wait or read without end.
 bool IsRegularFile(const char* path);
+// A FIFO or a character device, through a link: its bytes are read as they
+// come, once, and its open may wait for a writer.
+bool IsFlowingFile(const char* path);
+// A directory of the system's devices or processes: /dev itself, or /proc or
+// /sys and any directory below them, by the path `dir` resolves to ("" is
+// the current directory). It names what descriptors and devices are, and
+// is no place for a file of the user's.
+bool IsSystemDirectory(const std::string& dir);
 // The names in directory `path` (not "." and ".."), in byte order; false when
 // it cannot be read, with the system's reason in *error when given.
 bool ListDirectory(const char* path, std::vector<std::string>* names, int* error = nullptr);

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/data_lines.h"
 #include "platform/host.h"
+#include "platform/internal/stream_making.h"
 
 namespace platform {
 
@@ -37,60 +38,9 @@ void GiveBackBuffer(unsigned char* buffer) {
   else std::free(buffer);
 }
 
-Stream* NewStream(int fd, bool writing, bool text) {
-  auto* s = new (std::nothrow) Stream{};
-  if (s == nullptr) return nullptr;
-  s->buffer = TakeBuffer();
-  if (s->buffer == nullptr) {
-    delete s;
-    return nullptr;
-  }
-  s->capacity = kStreamBufferSize;
-  s->fd = fd;
-  s->writing = writing;
-  s->text = text;
-  s->pos = s->buffer;
-  s->limit = writing ? s->buffer + s->capacity : s->buffer;
-  return s;
-}
-
 void FreeStream(Stream* s) {
   GiveBackBuffer(s->buffer);
   delete s;
-}
-
-FileId IdOf(const struct stat& st) {
-  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-// Null when the path cannot be opened, with the reason in *error.
-Stream* OpenForReading(const char* path, int* error) {
-  // Without O_NONBLOCK the open of a FIFO would wait for a writer.
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    *error = errno;
-    return nullptr;
-  }
-  struct stat st, named;
-  // A directory or a FIFO is not a file to read: a FIFO would block the job.
-  // A directory is refused with the reason its read would give.
-  bool statted = ::fstat(fd, &st) == 0;
-  if (!statted || !S_ISREG(st.st_mode)) {
-    *error = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    ::close(fd);
-    return nullptr;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  Stream* s = NewStream(fd, false, false);
-  if (s == nullptr) {
-    *error = ENOMEM;
-    ::close(fd);
-    return nullptr;
-  }
-  s->lengthAtOpen = static_cast<std::int64_t>(st.st_size);
-  s->file = IdOf(st);
-  s->name = ::lstat(path, &named) == 0 ? IdOf(named) : s->file;
-  return s;
 }
 
 Stream* OpenForWriting(const char* path, bool text, const FileId* kept, std::size_t keptCount, bool* namesKept,
@@ -191,6 +141,68 @@ void Take(Stream* s, char* buffer, std::size_t* stored, std::size_t n) {
 }
 
 }  // namespace
+
+Stream* NewStream(int fd, bool writing, bool text) {
+  auto* s = new (std::nothrow) Stream{};
+  if (s == nullptr) return nullptr;
+  s->buffer = TakeBuffer();
+  if (s->buffer == nullptr) {
+    delete s;
+    return nullptr;
+  }
+  s->capacity = kStreamBufferSize;
+  s->fd = fd;
+  s->writing = writing;
+  s->text = text;
+  s->pos = s->buffer;
+  s->limit = writing ? s->buffer + s->capacity : s->buffer;
+  return s;
+}
+
+FileId IdOf(const struct stat& st) {
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+Stream* OpenForReading(const char* path, int* error) {
+  error = ReasonPlace(error);
+  struct stat st, named;
+  // A directory or a FIFO is not a file to read: a FIFO would block the job.
+  // It is refused before any open: even an open that does not wait lets a
+  // FIFO's waiting writer in, and what it writes is lost. A directory is
+  // refused with the reason its read would give.
+  if (::stat(path, &st) != 0) {
+    *error = errno;
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = S_ISDIR(st.st_mode) ? EISDIR : 0;
+    return nullptr;
+  }
+  // A FIFO may have taken the name since: O_NONBLOCK keeps its open from
+  // waiting for a writer, and what was opened is looked at again.
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    *error = errno;
+    return nullptr;
+  }
+  bool statted = ::fstat(fd, &st) == 0;
+  if (!statted || !S_ISREG(st.st_mode)) {
+    *error = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  Stream* s = NewStream(fd, false, false);
+  if (s == nullptr) {
+    *error = ENOMEM;
+    ::close(fd);
+    return nullptr;
+  }
+  s->lengthAtOpen = static_cast<std::int64_t>(st.st_size);
+  s->file = IdOf(st);
+  s->name = ::lstat(path, &named) == 0 ? IdOf(named) : s->file;
+  return s;
+}
 
 Stream* StreamOpen(const char* path, const char* mode, int* error) {
   error = ReasonPlace(error);
@@ -318,6 +330,11 @@ std::size_t StreamReadLine(Stream* s, char* buffer, std::size_t max) {
 }
 
 std::int64_t StreamTell(const Stream* s) { return s->bufferOffset + (s->pos - s->buffer); }
+
+std::int64_t StreamBytesLeft(const Stream* s) {
+  std::int64_t left = s->lengthAtOpen - StreamTell(s);
+  return left > 0 ? left : 0;
+}
 
 bool StreamSeek(Stream* s, std::int64_t position) {
   if (s->writing || position < 0) return false;

@@ -30,7 +30,8 @@ namespace platform {
 
 constexpr int kEndOfStream = -1;
 
-// Gives null when the file cannot be opened (for writing: when its directory
+// Gives null when the file cannot be opened (for reading: anything but a
+// regular file, which is not even opened; for writing: when its directory
 // is missing or not writable, the target is a directory, or another user's
 // entry in a sticky directory stands at its name; for reading: when it is
 // not a regular file, which a FIFO's reader would wait on). Every open that
@@ -100,6 +101,30 @@ Stream* StreamOpenScratch(int* error = nullptr);
 // failed (the stream is then still to be discarded).
 bool StreamScratchToReading(Stream* s);
 
+// Why an input stream could not be had.
+enum class InputFailure {
+  kNone,
+  kCannotOpen,  // nothing to read there (missing, a directory), or no scratch file to copy it into
+  kCannotRead,  // a read of it failed while it was copied
+};
+
+// Standard input to read, whatever descriptor 0 is. A regular file is read
+// in place from its current offset, where StreamTell starts (positions are
+// the file's own, which StreamSeek takes). A pipe, FIFO, socket, terminal
+// or device is first copied to its end into a scratch stream
+// (StreamOpenScratch) and read from that, as a reader that seeks back to
+// its marks needs. An output must not replace the file descriptor 0 has
+// open (StreamOpenOutput). Null with *failure saying why.
+Stream* StreamOpenStandardInput(InputFailure* failure);
+// StreamOpen "rb" for an input the user named, which may also be a FIFO or
+// a character device (through links): that one is opened, waiting for a
+// writer, and copied to its end as standard input is. An output must not
+// replace it or the name it was opened by. Null with *failure saying why.
+Stream* StreamOpenNamedInput(const char* path, InputFailure* failure);
+// Reading: the stream reads a copy made at its open (StreamOpenStandardInput,
+// StreamOpenNamedInput), not a file of the user's.
+inline bool StreamReadsCopy(const Stream* s) { return s->scratch && !s->writing; }
+
 int StreamRefill(Stream* s);        // slow path of StreamGetc
 void StreamFlushPut(Stream* s, int c);  // slow path of StreamPutc
 bool StreamFlush(Stream* s);
@@ -166,6 +191,9 @@ inline void StreamCommit(Stream* s, std::size_t n) { s->pos += n; }
 inline bool StreamTextMode(const Stream* s) { return s->text; }
 
 std::int64_t StreamTell(const Stream* s);
+// Reading: the bytes from the position to the end the file had at the open
+// (for a copy, its length).
+std::int64_t StreamBytesLeft(const Stream* s);
 bool StreamSeek(Stream* s, std::int64_t position);
 inline bool StreamFailed(const Stream* s) { return s->failed; }
 // The system's reason (an errno value) for the stream's first failed read

@@ -151,6 +151,7 @@ void RunInputsAsOneJob(const std::vector<JobInput>& inputs, const std::string& t
       ++folderJob.encoded;
       if (platform::MessageBoxesShown() != shown) encodeFailed = true;
     } else if (TakeFolderInput(input.path.c_str())) {
+      if (input.named) MarkInputNamed();
       DecodeInputParts();
     } else {
       ShowFolderOutcomes();

@@ -97,8 +97,11 @@ void DecodeCurrentFile() {
 }
 
 void RunJobFor(const char* path) {
-  if (std::strcmp(path, kStandardInputPath) == 0) {
-    if (BeginDecodeInput(path)) DecodeCurrentFile();
+  if (IsMailByKind(path)) {
+    // Standard input, a FIFO or a device: a mail, and one named as an input.
+    if (!BeginDecodeInput(path)) return;
+    MarkInputNamed();
+    DecodeCurrentFile();
   } else if (platform::IsDirectory(path)) {
     DecodeFolder(path);
   } else if (IsEncodedFileName(path) || FileLooksLikeMail(path)) {

@@ -54,7 +54,7 @@ void RunInputs(const std::vector<std::string>& paths) {
   std::vector<JobInput> inputs;
   for (const std::string& path : paths) {
     if (!IsStandardInput(path) && platform::IsDirectory(path.c_str())) AddFolder(path, &inputs);
-    else inputs.push_back({path, !IsDecoded(path)});
+    else inputs.push_back({path, !IsDecoded(path), true});
   }
   std::string title = paths[0] + " and " + std::to_string(paths.size() - 1) + " more";
   RunInputsAsOneJob(inputs, title, paths[0].c_str());

@@ -59,9 +59,11 @@ void WatchForClosedWindow();
 void ReportClosedWindow();
 // One input's whole job: the watch, the loop and its report.
 void DecodeCurrentFile();
-// The job for a path from the command line or a drop: a directory is decoded
-// as a folder of mail; a file with a decoded extension or known as mail by
-// its content is decoded; any other file is encoded.
+// The job for a path from the command line or a drop: standard input, a
+// FIFO or a character device is decoded as a mail named as an input, never
+// looked at first; a directory is decoded as a folder of mail; a file with
+// a decoded extension or known as mail by its content is decoded; any other
+// file is encoded.
 void RunJobFor(const char* path);
 // Fills an empty directory text, in memory, with the current directory.
 void FillWithCurrentDirectory(char* dir);
@@ -99,6 +101,9 @@ bool FolderInputStep(const DecodeStep& step);
 struct JobInput {
   std::string path;
   bool encode = false;
+  // Named as an input itself, not found in a folder: a FIFO or a device is
+  // read only then (MarkInputNamed).
+  bool named = false;
 };
 // The inputs decoded (or encoded) as one job, in order: the folder job's
 // rules (names unique across it, one bar over all their bytes, an input that

@@ -1,5 +1,6 @@
-// The decode job driver: opens the input, and turns one part of it after the
-// other into a file of its own.
+// The decode job driver: opens the input (a file, standard input, or a FIFO
+// or device named as one), and turns one part of it after the other into a
+// file of its own.
 #include <string>
 #include <utility>
 
@@ -48,7 +49,7 @@ void PassOverPart(DecodeStep& step) {
 // its body.
 void DecodeNextPart(DecodeStep& step) {
   PathParts input;
-  SplitPath(appState.currentFile, &input);
+  SplitPath(InputShownAs(appState.currentFile), &input);
   bool fromSetting = false;
   const std::string outputDir = OutputDirectory(input, &fromSetting);
 
@@ -70,7 +71,25 @@ void DecodeNextPart(DecodeStep& step) {
   WriteBody(step, std::move(output), inputName);
 }
 
+// The stream of `currentFile`: standard input, whatever its descriptor
+// is; a FIFO or a device only when named as an input (copied whole); else
+// a regular file. Null with the outcome recorded.
+Stream* OpenDecodeInput() {
+  const char* path = appState.currentFile;
+  platform::InputFailure failure = platform::InputFailure::kCannotOpen;
+  int error = 0;  // the system's reason, for a file opened by its path
+  Stream* in = IsStandardInput(path) ? platform::StreamOpenStandardInput(&failure)
+               : decodeJob.inputNamed ? platform::StreamOpenNamedInput(path, &failure)
+                                      : platform::StreamOpen(path, "rb", &error);
+  if (in == nullptr)
+    RecordOutcome(failure == platform::InputFailure::kCannotRead ? IDS_CANT_READ_INPUT : IDS_CANT_OPEN_INPUT,
+                  InputShownAs(path), error);
+  return in;
+}
+
 }  // namespace
+
+void MarkInputNamed() { decodeJob.inputNamed = true; }
 
 bool TakeDecodeInput(const char* path) {
   StartDecodeJob();
@@ -84,24 +103,30 @@ bool TakeDecodeInput(const char* path) {
 DecodeStep StartDecodePart() {
   DecodeStep step;
   if (appState.inputOpen == 0) {
-    int error = 0;
-    Stream* in = platform::StreamOpen(appState.currentFile, "rb", &error);
+    Stream* in = OpenDecodeInput();
     if (in == nullptr) {
-      RecordOutcome(IDS_CANT_OPEN_INPUT, appState.currentFile, error);
       FinishInput();
       step.input = InputState::kStopped;
       return step;
     }
-    std::int64_t length = platform::StreamLengthAtOpen(in);
+    // The bytes to be read: a file's from where it is read, or its copy's.
+    std::int64_t length = platform::StreamBytesLeft(in);
     if (!folderJob.running)  // a folder job's bar runs over all its mails
       appState.bytesPerStep = static_cast<std::uint32_t>(static_cast<std::uint64_t>(length) / kBarDivisor);
     appState.decodeIn = in;
     appState.inputOpen = 1;
     appState.jobBusy = 1;
     StartDecodeInput(in);
+    bool standardInput = IsStandardInput(appState.currentFile);
+    // A folder job's outputs go to the current directory in any case.
+    decodeInput.noDirectory =
+        !folderJob.running && (standardInput || platform::StreamReadsCopy(in) ||
+                               platform::IsSystemDirectory(DirectoryOfPath(appState.currentFile)));
     decodeInput.inMaildir = !folderJob.running && IsInMaildir(appState.currentFile);
-    // One that does not fit is not compared; `currentFile` still is.
-    if (!CopyWhole(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize))
+    // One that does not fit is not compared; `currentFile` still is. No
+    // path names standard input.
+    if (standardInput ||
+        !CopyWhole(appState.decodeInPath, platform::JoinPath("", appState.currentFile).c_str(), kPathSize))
       appState.decodeInPath[0] = 0;
   }
   DecodeNextPart(step);

@@ -28,6 +28,10 @@ struct InputRecord {
   // The files of it recorded for the run's list mode so far: the last
   // one's number.
   std::uint32_t filesRecorded = 0;
+  // It has no directory its outputs may go beside: standard input, a FIFO
+  // or device read from a copy, or a file named through /dev or /proc
+  // (/dev/stdin). Its outputs go where a bare name's go.
+  bool noDirectory = false;
 };
 
 // A message for the user: string-table entry `id`, captioned with the path
@@ -55,6 +59,11 @@ struct JobRecord {
   // The files written, or in a listing those that would be, for the run's
   // list mode, in order, until its runner takes them (TakePartRecords).
   std::vector<PartRecord> records;
+  // The input being taken was named as one (MarkInputNamed): only then is a
+  // FIFO or a character device at its path read. One dropped, chosen or
+  // listed in a folder is opened only if it is a regular file, as anything
+  // else could keep the job waiting for a writer or reading without end.
+  bool inputNamed = false;
 };
 
 // A folder job's own state, from its start to its end: its inputs and those
@@ -107,6 +116,12 @@ std::vector<PartRecord> TakePartRecords();
 // `currentFile` emptied and the input done. False then.
 bool TakeDecodeInput(const char* path);
 
+// The input just taken (TakeDecodeInput, TakeFolderInput) was named as one,
+// on the command line: a FIFO or a character device at its path is read as
+// a mail, copied to its end at the open. Standard input
+// (kStandardInputPath) is always read, whatever its descriptor is.
+void MarkInputNamed();
+
 // How an input stands after a step.
 enum class InputState {
   kGoesOn,   // the next step decodes its next part
@@ -126,7 +141,8 @@ struct DecodeStep {
 
 // One step of the decode loop on `currentFile`: opens it at the first step,
 // then decodes its next part. `appState.inputDone` is set when the input is
-// finished, one way or another.
+// finished, one way or another. Standard input's messages are captioned,
+// and its nameless parts named, after "stdin" (InputShownAs).
 DecodeStep StartDecodePart();
 
 // ---- A job of several inputs: a folder of mail (folder_inputs.cpp) ----
@@ -135,12 +151,13 @@ DecodeStep StartDecodePart();
 // (StartDecodeJob): the names written are unique across all its inputs.
 void StartFolderJob(std::uint32_t inputs);
 // The next input of the folder job: `currentFile` := `path` and the input
-// flags cleared, the job's names kept. A path too long is recorded as an
-// input that cannot be opened; false then.
+// flags cleared (not named as an input until MarkInputNamed), the job's
+// names kept. A path too long is recorded as an input that cannot be
+// opened; false then.
 bool TakeFolderInput(const char* path);
 // Outputs with no output directory set go to the current directory: in a
-// folder job, and for an input that lies in a Maildir (as learnt at its
-// open).
+// folder job, and for an input that lies in a Maildir or has no directory
+// of its own (as learnt at its open).
 bool OutputsToCurrentDirectory();
 // Before a decode job of `input` (a file, or the folder of a folder job):
 // where its outputs could land is a Maildir's cur/, new/ or tmp/, or the

@@ -16,13 +16,14 @@ bool TakeFolderInput(const char* path) {
   appState.inputDone = 0;
   appState.inputOpen = 0;
   appState.partEnded = 0;
+  decodeJob.inputNamed = false;
   if (CopyWhole(appState.currentFile, path, kPathSize)) return true;
   appState.currentFile[0] = 0;
   RecordOutcome(IDS_CANT_OPEN_INPUT, path);
   return false;
 }
 
-bool OutputsToCurrentDirectory() { return folderJob.running || decodeInput.inMaildir; }
+bool OutputsToCurrentDirectory() { return folderJob.running || decodeInput.inMaildir || decodeInput.noDirectory; }
 
 bool RefuseMailStoreOutput(const char* input, bool isFolder) {
   if (ListsOnly()) return false;  // a listing writes nowhere

@@ -2,6 +2,7 @@
 // step ends its input.
 #include "decoder/job/outcomes.h"
 
+#include "core/helpers.h"
 #include "resources/resource_ids.h"
 
 void RecordOutcome(unsigned id, const char* caption, int reason) {
@@ -32,7 +33,7 @@ void GiveUpInput(DecodeStep& step, unsigned id, const char* caption, int reason)
 
 void EndWithoutPart(DecodeStep& step) {
   // After a decoded part this is the normal end of the input.
-  if (appState.partEnded == 0) RecordOutcome(IDS_NO_DATA, appState.currentFile);
+  if (appState.partEnded == 0) RecordOutcome(IDS_NO_DATA, InputShownAs(appState.currentFile));
   FinishInput();
   step.input = InputState::kEnded;
   step.noFurtherPart = true;

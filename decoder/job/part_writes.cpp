@@ -135,7 +135,8 @@ BodyOutcome DecodeFoundBody(Sink& sink) {
 }
 
 void ReadFailed(DecodeStep& step) {
-  GiveUpInput(step, IDS_CANT_READ_INPUT, appState.currentFile, platform::StreamError(decodeInput.reader.in));
+  GiveUpInput(step, IDS_CANT_READ_INPUT, InputShownAs(appState.currentFile),
+              platform::StreamError(decodeInput.reader.in));
 }
 
 void FinishAtInputEnd(DecodeStep& step) {

@@ -14,6 +14,7 @@ void StartDecodeJob() {
   decodeJob.mediaTypes.path = mediaTypesPath;
   decodeJob.outcomes.clear();
   decodeJob.records.clear();
+  decodeJob.inputNamed = false;
 }
 
 void StartDecodeInput(Stream* in) {

@@ -154,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArgumentTableTest, ::testing::ValuesIn(kArgument
 // take as commands change no setting and print no command list.
 TEST_F(CommandLineTest, APipedMailWithCommandWordsChangesNoSetting) {
   Run("", "-d out", "<\"" + mails + "commands.eml\"");
-  std::string viaCat = RunCommand("cat " + Quote(mails + "commands.eml") + " | " + InWork() + Quote(program) +
-                                      " -d piped 2>&1",
+  std::string viaCat = RunCommand("cat " + Quote(mails + "commands.eml") + " | (" + InWork() + Quote(program) +
+                                      " -d piped) 2>&1",
                                   "", &exitCode);
   EXPECT_EQ(exitCode, 0) << viaCat;
   EXPECT_TRUE(ReadFile(work + "piped/Quarterly report.pdf") == Expected("commands", "Quarterly report.pdf"));

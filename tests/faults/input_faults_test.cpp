@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "tests/faults/fault_support.h"
+#include "tests/support/pipe_feeder.h"
 
 namespace fault_testing {
 namespace {
@@ -96,11 +98,13 @@ TEST_P(InputChangeTest, ShrinkingIsAReadErrorAndARemovedFileIsStillReadWhole) {
 INSTANTIATE_TEST_SUITE_P(Faults, InputChangeTest, ::testing::ValuesIn(kChangeCases),
                          [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.label; });
 
-// Inputs that are not files: the program is started on one (the command line
-// decodes an empty directory as a folder with nothing to decode, a FIFO named
-// .txt as a mail and encodes any other), shows the job's message with the
-// path as caption, writes nothing, blocks on nothing, and decodes a mail
-// dropped afterwards. The exit code is 1.
+// Inputs that are not files: the program is started on an empty directory
+// (decoded as a folder with nothing to decode) or a FIFO is dropped on its
+// window (one named .txt is a mail, any other is encoded; not named on the
+// command line, it is not opened, as its writer would keep the job
+// waiting). The job's message shows with the path as caption, nothing is
+// written, nothing blocks, and a mail dropped afterwards is decoded. The
+// exit code is 1.
 struct NotAFileCase {
   const char* label;
   const char* name;
@@ -124,11 +128,16 @@ TEST_P(NotAFileTest, IsRefusedWithItsPathAndTheProgramGoesOn) {
   std::string input = Path(c.name);
   if (c.fifo) ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
   else ASSERT_EQ(::mkdir(input.c_str(), 0700), 0);
+  // A writer that waits for the FIFO's reader, which never comes.
+  std::unique_ptr<testing_support::PipeFeeder> writer;
+  if (c.fifo)
+    writer = std::make_unique<testing_support::PipeFeeder>(input, shell_testing::Mail({{"never.bin", "not read"}}));
   WriteSettings("[Options]\nautodecode=1\n");
   WriteFile(Path("mail.txt"), shell_testing::Mail({{"after.bin", "dropped afterwards"}}));
+  if (c.fifo) Drop({input});
   Drop({Path("mail.txt")});
 
-  EXPECT_EQ(Run(input), 1);  // the run showed a message
+  EXPECT_EQ(Run(c.fifo ? "" : input), 1);  // the run showed a message
 
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
   EXPECT_EQ(BoxCaptions(), std::vector<std::string>{input});
@@ -137,7 +146,9 @@ TEST_P(NotAFileTest, IsRefusedWithItsPathAndTheProgramGoesOn) {
   std::vector<std::string> names{"after.bin", c.name, "mail.txt"};
   std::sort(names.begin(), names.end());
   EXPECT_EQ(ListDir(dir->path()), names);
-  if (!c.fifo) {
+  if (c.fifo) {
+    EXPECT_FALSE(writer->Done());
+  } else {
     EXPECT_EQ(ListDir(input), std::vector<std::string>{});
   }
 }
