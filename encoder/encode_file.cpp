@@ -21,7 +21,8 @@ void ShowEncodeMessage(const char* text, const std::string& caption, int reason 
 // The output directory and name: in the run's output directory (-d) when
 // one is given; else beside the input while `eoutputdir` is
 // empty (the current directory for a file in a Maildir, where a mail server
-// would take the output for a message), in that directory otherwise. An
+// would take the output for a message, and for one named through /dev or
+// /proc, such as /dev/stdin), in that directory otherwise. An
 // empty text counts as empty even before the flags were computed: it would
 // otherwise put the output at the root of the file system.
 std::string DefaultOutputPath(const PathParts& input) {
@@ -30,7 +31,7 @@ std::string DefaultOutputPath(const PathParts& input) {
     path = WithTrailingSeparator(appState.runOutputDir);
   } else if (appState.encOutputDirEmpty || appState.encOutputDir[0] == 0) {
     path = std::string(input.drive) + input.dir;
-    if (IsMailStoreDirectory(path)) path.clear();
+    if (IsMailStoreDirectory(path) || platform::IsSystemDirectory(path)) path.clear();
   } else {
     path = WithTrailingSeparator(appState.encOutputDir);
   }

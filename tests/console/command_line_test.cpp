@@ -3,6 +3,7 @@
 // itself, and the exit statuses scripts rely on. The mails come from
 // Python's email package, which also reads back the files they carry.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -213,6 +214,17 @@ TEST_F(CommandLineTest, AConsoleRunAsksNothingWhateverAutoDecodeSays) {
   EXPECT_EQ(out, work + "image001.png\n" + work + "photo.B64\n");
   EXPECT_FALSE(Contains(err, "Save As")) << err;
   EXPECT_FALSE(Contains(err, "Encode As")) << err;
+}
+
+// A file that is no mail, named through /dev/stdin, is encoded into the
+// current directory: /dev is no place for a file of the user's.
+TEST_F(CommandLineTest, AFileNamedThroughDevIsEncodedIntoTheCurrentDirectory) {
+  Run("head -c 3000 /dev/urandom > photo.jpg", "/dev/stdin", "<photo.jpg");
+  bool besideTheName = Exists("/dev/stdin.B64");
+  std::remove("/dev/stdin.B64");
+  EXPECT_FALSE(besideTheName);
+  EXPECT_EQ(exitCode, 0) << err;
+  EXPECT_EQ(out, work + "stdin.B64\n");
 }
 
 // The listing options reach the job: --list writes nothing and tells each
