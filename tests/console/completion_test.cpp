@@ -3,6 +3,12 @@
 // for the program prints the words it was given.
 #include <sys/stat.h>
 
+// GCC 12 warns, wrongly, of a member left uninitialized inside std::regex's
+// own automaton when it builds with the sanitizers, a false alarm of that
+// compiler.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 #include <sstream>
 

@@ -4,6 +4,12 @@
 // menu's items with their numbers.
 #include <cctype>
 #include <map>
+// GCC 12 warns, wrongly, of a member left uninitialized inside std::regex's
+// own automaton when it builds with the sanitizers, a false alarm of that
+// compiler.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 #include <set>
 #include <sstream>
