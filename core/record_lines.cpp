@@ -7,8 +7,10 @@
 
 namespace {
 
+// Room for the escape's two leading characters and all eight hex digits an
+// unsigned can take, though the callers give at most four.
 std::string Hex(const char* format, unsigned value) {
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, format, value);
   return buf;
 }
