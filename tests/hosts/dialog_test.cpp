@@ -396,7 +396,10 @@ class DialogTest : public QObject {
       SetFocus(GetDlgItem(dialog, IDC_OUTPUT_DIR));
       if (d->focusWidget() == output) focused += ", output";
       input->setFocus(Qt::MouseFocusReason);
-      if (GetFocus() == GetDlgItem(dialog, IDC_INPUT_DIR)) focused += ", input again";
+      // The application's focus is the active window's: on a loaded machine
+      // the display may make the dialog active a moment after it shows.
+      if (QTest::qWaitFor([&] { return GetFocus() == GetDlgItem(dialog, IDC_INPUT_DIR); }, 5000))
+        focused += ", input again";
       // The application's SetDlgItemText shows at once.
       SetDlgItemText(dialog, IDC_OUTPUT_DIR, "/srv/out");
       shownOutput = output->text();
