@@ -13,8 +13,9 @@
 ondrix_try_packages=(cmake g++ make pkgconf libc6-dev libedit-dev media-types)
 # scripts/try on a desktop adds the window.
 ondrix_desktop_packages=(qt6-base-dev)
-# scripts/fuzz-smoke and bench/fuzz: the fuzz targets, built with clang.
-ondrix_fuzz_packages=(cmake make pkgconf libc6-dev libedit-dev clang libclang-rt-14-dev)
+# scripts/fuzz-smoke and bench/fuzz: the fuzz targets, built with clang;
+# libgsf-1-114 for the .msg target to reach past the library's loading.
+ondrix_fuzz_packages=(cmake make pkgconf libc6-dev libedit-dev clang libclang-rt-14-dev libgsf-1-114)
 # scripts/package: the Release program with the window, made into a .deb;
 # CPack computes its dependencies with dpkg-shlibdeps and needs file(1).
 ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[@]}" dpkg-dev file)
