@@ -89,10 +89,13 @@ void ReadAttachment(Walk& walk, cfb::Node* attachment, int depth) {
       ReadMessage(walk, object.node, depth + 1);
     return;
   }
+  Held data(cfb::Child(attachment, mapi::MsgStreamName(mapi::Tag(kPrAttachDataBin, mapi::kPtypBinary)).c_str()));
+  if (data.node == nullptr) return;
   TnefFile file;
-  if (!ReadNamed(attachment, mapi::MsgStreamName(mapi::Tag(kPrAttachDataBin, mapi::kPtypBinary)), walk.cap,
-                 file.data))
-    return;
+  if (!cfb::ReadStream(data.node, walk.cap, file.data)) {
+    file.whole = false;
+    file.data.clear();
+  }
   file.name = Text(attachment, kPrAttachLongFilename, walk.cap);
   if (file.name.empty()) file.name = Text(attachment, kPrAttachFilename, walk.cap);
   walk.files.push_back(std::move(file));

@@ -5,6 +5,7 @@
 // and with msgconvert's.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "tests/console/console_fixture.h"
@@ -152,7 +153,8 @@ TEST_F(OutlookMsgTest, AListingNamesTheMsgAsTheContainer) {
 // Inputs that are no readable message: a damaged .msg and one cut short are
 // written as they are under their own names, said on standard error; a
 // Word document is encoded, as any file that is no mail; a message with
-// nothing attached has no data to decode.
+// nothing attached has no data to decode. A message cut short in an
+// attachment's data gives the others, and that one is said and not kept.
 TEST_F(OutlookMsgTest, AnInputThatIsNoReadableMessage) {
   struct Case {
     const char* file;
@@ -164,6 +166,7 @@ TEST_F(OutlookMsgTest, AnInputThatIsNoReadableMessage) {
       {"cut.msg", {"cut.msg"}, 1, "ondrix: Could not be unpacked; written as it is: "},
       {"word.doc", {"word.B64"}, 0, ""},
       {"textonly.msg", {}, 1, "textonly.msg: No Data to Decode\n"},
+      {"cut_data.msg", {"Überweisung März.txt", "NOTES.TXT", "logo.png", "figures 2026.csv"}, 1, ""},
   };
   for (const Case& c : cases) {
     testing_support::ScratchDir fresh;
@@ -171,11 +174,15 @@ TEST_F(OutlookMsgTest, AnInputThatIsNoReadableMessage) {
     Run(Input(c.file, c.file));
     EXPECT_EQ(exitCode, c.exit) << c.file << ": " << err;
     EXPECT_EQ(out, Listed(c.written)) << c.file;
-    EXPECT_EQ(ListDir(outDir), c.written) << c.file;
+    std::vector<std::string> sorted = c.written;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(ListDir(outDir), sorted) << c.file;
+    const bool asItIs = c.exit == 1 && c.written.size() == 1;
     std::string said = c.said;
-    if (c.exit == 1 && !c.written.empty()) said += outDir + c.written[0] + "\n";
+    if (asItIs) said += outDir + c.written[0] + "\n";
+    if (c.said.empty() && c.exit == 1) said = outDir + "Quarterly report 2026.pdf: Unable to Write Output File\n";
     EXPECT_EQ(err, said) << c.file;
-    if (c.exit == 1 && !c.written.empty()) {
+    if (asItIs) {
       EXPECT_TRUE(ReadFile(outDir + c.written[0]) == ReadFile(corpus + c.file)) << c.file;
     }
   }

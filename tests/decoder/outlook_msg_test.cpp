@@ -108,20 +108,26 @@ TEST_F(MsgReaderTest, TellsAFileThatHoldsNoMessage) {
   }
 }
 
-// Cut anywhere, a file gives only attachments that are all there: each
-// one it gives is one of the generator's, under its name, byte for byte.
-TEST_F(MsgReaderTest, ACutFileGivesNoFileThatIsNotWhole) {
+// Cut anywhere, a file gives each attachment it still has whole, byte for
+// byte, and one it has lost the end of without its bytes, not whole (its
+// name lost too when the mini stream that held it is cut).
+TEST_F(MsgReaderTest, ACutFileGivesNoBytesOfAFileNotAllThere) {
   const std::string message = MsgCorpus::Get().File("message.msg");
   std::vector<Expected> expected = MsgCorpus::Get().FilesOf("message.msg");
+  std::size_t cutFiles = 0;
   for (std::size_t size = 0; size < message.size(); size += size < 1024 ? 61 : 509) {
     std::vector<TnefFile> files;
     Read(message.substr(0, size), files);
     for (const TnefFile& file : files) {
       bool known = false;
-      for (const Expected& e : expected) known = known || (e.name == file.name && e.data == file.data);
+      for (const Expected& e : expected)
+        known = known || (file.whole ? e.name == file.name && e.data == file.data
+                                     : (file.name.empty() || e.name == file.name) && file.data.empty());
       EXPECT_TRUE(known) << "cut at " << size << ": " << file.name << ", " << file.data.size() << " bytes";
+      if (!file.whole) ++cutFiles;
     }
   }
+  EXPECT_GT(cutFiles, 0u) << "no cut reached an attachment's data";
 }
 
 }  // namespace
