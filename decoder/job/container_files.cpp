@@ -51,9 +51,10 @@ enum class Unpacked { kFiles, kNoFiles, kUnreadable, kNoLibrary };
 constexpr std::uint64_t kMsgReadBackLimit = std::uint64_t{1} << 30;
 
 // The spilled bytes of `decoded` back into `bytes`, from the scratch file's
-// start; false when they are too many or the read fails.
+// start; false when they are too many, the read fails, or a listing kept
+// none.
 bool ReadBack(Sink& decoded, std::string& bytes) {
-  if (decoded.count > kMsgReadBackLimit) return false;
+  if (decoded.out == nullptr || decoded.count > kMsgReadBackLimit) return false;
   bytes.clear();
   bytes.reserve(static_cast<std::size_t>(decoded.count));
   for (;;) {

@@ -22,8 +22,14 @@ constexpr std::uint32_t kAttachEmbeddedMessage = 5;
 constexpr std::string_view kAttachmentPrefix = "__attach_version1.0_#";
 constexpr std::string_view kValuePrefix = "__substg1.0_";
 
+// A name longer than this is none a writer made: it is not read.
+constexpr std::size_t kNameStreamLimit = 4096;
+
 struct Walk {
-  std::size_t cap;  // no stream is bigger than the file it stands in
+  // The attachments' bytes together: their streams lie in distinct sectors
+  // of the file, so a sound file's never come to more than its size. A
+  // damaged one whose storages share a stream is cut off there.
+  std::size_t budget;
   std::vector<TnefFile>& files;
 };
 
@@ -42,10 +48,10 @@ bool ReadNamed(cfb::Node* storage, const std::string& name, std::size_t cap, std
 }
 
 // A text property of the storage: its UTF-16 stream, else its 8-bit one.
-std::string Text(cfb::Node* storage, std::uint16_t id, std::size_t cap) {
+std::string Text(cfb::Node* storage, std::uint16_t id) {
   std::string bytes;
   for (std::uint16_t type : {mapi::kPtypString, mapi::kPtypString8}) {
-    if (!ReadNamed(storage, mapi::MsgStreamName(mapi::Tag(id, type)), cap, bytes)) continue;
+    if (!ReadNamed(storage, mapi::MsgStreamName(mapi::Tag(id, type)), kNameStreamLimit, bytes)) continue;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     std::string text = mapi::TextOf(type, mapi::Bytes(b, bytes.size()));
     if (!text.empty()) return text;
@@ -71,9 +77,11 @@ void ReadMessage(Walk& walk, cfb::Node* message, int depth);
 // The attachment's method, from its property stream: an attached message
 // unless it says otherwise (a writer may leave the property out; the
 // storage is then asked whether it holds a message).
-bool AttachesMessage(cfb::Node* attachment, std::size_t cap) {
+bool AttachesMessage(cfb::Node* attachment) {
+  // The entries an attachment has are few; more is no property stream.
+  constexpr std::size_t kPropertyStreamLimit = std::size_t{1} << 16;
   std::string props;
-  if (!ReadNamed(attachment, mapi::kMsgPropertyStream, cap, props)) return true;
+  if (!ReadNamed(attachment, mapi::kMsgPropertyStream, kPropertyStreamLimit, props)) return true;
   mapi::MsgEntry method;
   const auto* b = reinterpret_cast<const unsigned char*>(props.data());
   if (!mapi::FindMsgEntry(mapi::Bytes(b, props.size()), mapi::kMsgAttachmentHeader,
@@ -85,19 +93,21 @@ bool AttachesMessage(cfb::Node* attachment, std::size_t cap) {
 void ReadAttachment(Walk& walk, cfb::Node* attachment, int depth) {
   Held object(cfb::Child(attachment, mapi::MsgStreamName(mapi::Tag(kPrAttachDataBin, mapi::kPtypObject)).c_str()));
   if (object.node != nullptr && cfb::ChildCount(object.node) >= 0) {
-    if (depth < kMsgNestingLimit && AttachesMessage(attachment, walk.cap) && HoldsMessage(object.node))
+    if (depth < kMsgNestingLimit && AttachesMessage(attachment) && HoldsMessage(object.node))
       ReadMessage(walk, object.node, depth + 1);
     return;
   }
   Held data(cfb::Child(attachment, mapi::MsgStreamName(mapi::Tag(kPrAttachDataBin, mapi::kPtypBinary)).c_str()));
   if (data.node == nullptr) return;
   TnefFile file;
-  if (!cfb::ReadStream(data.node, walk.cap, file.data)) {
+  if (cfb::ReadStream(data.node, walk.budget, file.data)) {
+    walk.budget -= file.data.size();
+  } else {
     file.whole = false;
     file.data.clear();
   }
-  file.name = Text(attachment, kPrAttachLongFilename, walk.cap);
-  if (file.name.empty()) file.name = Text(attachment, kPrAttachFilename, walk.cap);
+  file.name = Text(attachment, kPrAttachLongFilename);
+  if (file.name.empty()) file.name = Text(attachment, kPrAttachFilename);
   walk.files.push_back(std::move(file));
 }
 

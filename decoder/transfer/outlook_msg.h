@@ -30,7 +30,8 @@ enum class MsgResult {
 // Each file (the TNEF record) is named by PR_ATTACH_LONG_FILENAME, else
 // PR_ATTACH_FILENAME (UTF-16 or 8-bit as it stands), else nothing, and
 // holds PR_ATTACH_DATA_BIN; not `whole`, and without data, when that
-// stream cannot be read whole (the file cut short or damaged). An attachment whose PR_ATTACH_DATA_OBJ is a
+// stream cannot be read whole (the file cut short or damaged) or would
+// take the files' bytes together beyond `size`, which no sound file's do. An attachment whose PR_ATTACH_DATA_OBJ is a
 // message storage adds that message's files, not itself; one with neither
 // (a reference, an OLE object) is passed over.
 MsgResult MsgAttachments(const unsigned char* data, std::size_t size, std::vector<TnefFile>& files);

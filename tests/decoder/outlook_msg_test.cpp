@@ -130,5 +130,23 @@ TEST_F(MsgReaderTest, ACutFileGivesNoBytesOfAFileNotAllThere) {
   EXPECT_GT(cutFiles, 0u) << "no cut reached an attachment's data";
 }
 
+// A damaged file whose attachments all read the same sectors: their bytes
+// together are held to the file's size, and those beyond it are not whole.
+TEST_F(MsgReaderTest, AttachmentsSharingTheirBytesComeToNoMoreThanTheFile) {
+  const std::string shared = MsgCorpus::Get().File("shared.msg");
+  const std::string report = MsgCorpus::Get().FilesOf("message.msg")[0].data;
+  std::vector<TnefFile> files;
+  EXPECT_EQ(Read(shared, files), MsgResult::kFiles);
+  ASSERT_EQ(files.size(), 5u);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    // 9,000 bytes each, in a file of 23,040: two fit.
+    EXPECT_EQ(files[i].whole, i < 2) << i;
+    EXPECT_TRUE(files[i].whole ? files[i].data == report : files[i].data.empty()) << i;
+    total += files[i].data.size();
+  }
+  EXPECT_LE(total, shared.size());
+}
+
 }  // namespace
 }  // namespace decoder_tests
