@@ -63,8 +63,9 @@ bool IsEncodedFileName(const char* path) {
   while (dot > 0 && path[dot - 1] != '.' && !IsSeparator(path[dot - 1])) --dot;
   if (dot == 0 || path[dot - 1] != '.') return false;
   const char* ext = path + dot - 1;
-  // Saved mail (.eml one message, .mbox many) is text like the rest.
-  static constexpr const char* kEncoded[] = {".txt", ".b64", ".enc", ".eml", ".mbox"};
+  // Saved mail (.eml one message, .mbox many) is text like the rest; an
+  // Outlook message (.msg) is unpacked.
+  static constexpr const char* kEncoded[] = {".txt", ".b64", ".enc", ".eml", ".mbox", ".msg"};
   // Only the ASCII letters fold: a byte of a UTF-8 name never matches.
   for (const char* wanted : kEncoded)
     if (platform::EqualIgnoringCase(ext, wanted)) return true;

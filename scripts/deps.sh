@@ -13,8 +13,9 @@
 ondrix_try_packages=(cmake g++ make pkgconf libc6-dev libedit-dev media-types)
 # scripts/try on a desktop adds the window.
 ondrix_desktop_packages=(qt6-base-dev)
-# scripts/fuzz-smoke and bench/fuzz: the fuzz targets, built with clang.
-ondrix_fuzz_packages=(cmake make pkgconf libc6-dev libedit-dev clang libclang-rt-14-dev)
+# scripts/fuzz-smoke and bench/fuzz: the fuzz targets, built with clang;
+# libgsf-1-114 for the .msg target to reach past the library's loading.
+ondrix_fuzz_packages=(cmake make pkgconf libc6-dev libedit-dev clang libclang-rt-14-dev libgsf-1-114)
 # scripts/package: the Release program with the window, made into a .deb;
 # CPack computes its dependencies with dpkg-shlibdeps and needs file(1).
 ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[@]}" dpkg-dev file)
@@ -22,13 +23,15 @@ ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[
 # its lintian check, the manual page's check, the fuzz smoke).
 # desktop-file-utils and shared-mime-info: the desktop entry's check. tnef:
 # Debian's TNEF unpacker, the second opinion the winmail.dat reader's files
-# are compared with.
+# are compared with. libgsf-1-114: the compound-file reader the .msg reader
+# loads; libemail-outlook-message-perl: msgconvert, the second opinion its
+# files are compared with.
 # util-linux and mount: unshare, mount and umount, for the console test that
 # unmounts the outputs' tmpfs while the program asks. zsh: the shell the zsh
 # completion is tried in (bash is always there).
 ondrix_test_packages=("${ondrix_package_packages[@]}" "${ondrix_fuzz_packages[@]}"
                       python3 coreutils googletest libgtest-dev libbenchmark-dev xvfb xauth
-                      man-db groff-base desktop-file-utils shared-mime-info bindfs tnef util-linux mount
+                      man-db groff-base desktop-file-utils shared-mime-info bindfs tnef libgsf-1-114 libemail-outlook-message-perl util-linux mount
                       lintian zsh)
 
 # The Debian package behind each name the CMake files require

@@ -1,6 +1,6 @@
-// A container part (Outlook's winmail.dat, a TNEF stream): its body decoded
-// into memory by the part's transfer decoder, and the files inside it
-// written as parts of their own.
+// A container part (Outlook's winmail.dat, a TNEF stream; an Outlook .msg
+// file): its body decoded into memory by the part's transfer decoder, and
+// the files inside it written as parts of their own.
 #include <vector>
 
 #include "core/helpers.h"
@@ -42,6 +42,61 @@ bool WriteFiles(DecodeStep& step, const PartPlaces& places, const std::vector<Tn
   return true;
 }
 
+// How the container's files were read out.
+enum class Unpacked { kFiles, kNoFiles, kUnreadable, kNoLibrary };
+
+// A .msg file spilled beyond memory is read back for the compound-file
+// library, which reads from memory, up to this size; a bigger one is
+// written as it is.
+constexpr std::uint64_t kMsgReadBackLimit = std::uint64_t{1} << 30;
+
+// The spilled bytes of `decoded` back into `bytes`, from the scratch file's
+// start; false when they are too many, the read fails, or a listing kept
+// none.
+bool ReadBack(Sink& decoded, std::string& bytes) {
+  if (decoded.out == nullptr || decoded.count > kMsgReadBackLimit) return false;
+  bytes.clear();
+  bytes.reserve(static_cast<std::size_t>(decoded.count));
+  for (;;) {
+    std::size_t have = platform::StreamLookAhead(decoded.out, 1);
+    if (have == 0) break;
+    bytes.append(reinterpret_cast<const char*>(platform::StreamReadable(decoded.out).data()), have);
+    platform::StreamSkip(decoded.out, have);
+  }
+  if (platform::StreamFailed(decoded.out) || bytes.size() != decoded.count) return false;
+  // The bytes are all in memory: the part as it is is written from them.
+  platform::StreamDiscard(decoded.out);
+  decoded.out = nullptr;
+  decoded.spilled = false;
+  return true;
+}
+
+Unpacked Unpack(Container kind, Sink& decoded, std::string& bytes, std::vector<TnefFile>& files) {
+  if (kind == Container::kMsg) {
+    if (decoded.spilled && !ReadBack(decoded, bytes)) return Unpacked::kUnreadable;
+    switch (MsgAttachments(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), files)) {
+      case MsgResult::kFiles:
+        return Unpacked::kFiles;
+      case MsgResult::kNoFiles:
+        return Unpacked::kNoFiles;
+      case MsgResult::kUnreadable:
+        return Unpacked::kUnreadable;
+      case MsgResult::kNoLibrary:
+        return Unpacked::kNoLibrary;
+    }
+  }
+  if (decoded.spilled) return Unpacked::kUnreadable;
+  switch (TnefAttachments(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), files)) {
+    case TnefResult::kFiles:
+      return Unpacked::kFiles;
+    case TnefResult::kNoFiles:
+      return Unpacked::kNoFiles;
+    case TnefResult::kUnreadable:
+      break;
+  }
+  return Unpacked::kUnreadable;
+}
+
 }  // namespace
 
 void WriteContainer(DecodeStep& step, const PartPlaces& places) {
@@ -55,18 +110,27 @@ void WriteContainer(DecodeStep& step, const PartPlaces& places) {
     RestoreTitle();
     return ReadFailed(step);
   }
+  const Container kind = DecoderFor(decodeInput.part).container;
   std::vector<TnefFile> files;
-  TnefResult read = decoded.spilled ? TnefResult::kUnreadable
-                                    : TnefAttachments(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                      bytes.size(), files);
+  // A listing keeps no bytes beyond memory: a .msg that went beyond it is
+  // listed as it is.
+  Unpacked read = Unpack(kind, decoded, bytes, files);
+  // A message without attachments has only its text, which is not written.
+  if (read == Unpacked::kNoFiles && kind == Container::kMsg) {
+    RestoreTitle();
+    if (decoded.out != nullptr) platform::StreamDiscard(decoded.out);
+    if (decodeInput.reader.end == BodyEnd::kInputEnd) EndWithoutPart(step);
+    return;
+  }
   OutputName asItIs = places.output;
-  bool written = read == TnefResult::kFiles ? WriteFiles(step, places, files)
-                                            : WriteAsItIs(step, asItIs, decoded, bytes);
+  bool written = read == Unpacked::kFiles ? WriteFiles(step, places, files)
+                                          : WriteAsItIs(step, asItIs, decoded, bytes);
   if (decoded.out != nullptr) platform::StreamDiscard(decoded.out);
   if (!written) return;
-  // A stream without files is a winmail.dat as it should be; one whose
-  // files could not be read out is said.
-  if (read != TnefResult::kFiles && read != TnefResult::kNoFiles) RecordWarning(IDS_NOT_UNPACKED, asItIs.path.c_str());
+  // A stream without files is a winmail.dat as it should be; a container
+  // whose files could not be read out is said.
+  if (read == Unpacked::kUnreadable) RecordWarning(IDS_NOT_UNPACKED, asItIs.path.c_str());
+  if (read == Unpacked::kNoLibrary) RecordWarning(IDS_NO_MSG_LIBRARY, asItIs.path.c_str());
   step.partWritten = true;
   step.titleToRestore = true;
   FinishAtInputEnd(step);

@@ -60,8 +60,11 @@ void DecodeNextPart(DecodeStep& step) {
   // A bare name goes to the current directory.
   std::string namedDir = fromSetting ? outputDir : "";
   const std::string& namelessDir = outputDir;
+  // A whole input that is one file goes, as it is, under the input's own name.
   OutputName output = found == kNamedPart ? NamedOutput(namedDir, part.name)
-                                           : NamelessOutput(namelessDir, input.name, part.extension);
+                      : part.form == BodyForm::kWholeInput
+                          ? NamelessOutput(namelessDir, input.name, input.ext[0] != 0 ? input.ext : part.extension)
+                          : NamelessOutput(namelessDir, input.name, part.extension);
 
   if (!IsWindow(appState.hMainWnd)) return PassOverPart(step);
   std::string inputName = std::string(input.name) + input.ext;

@@ -178,6 +178,7 @@ enum class BodyForm {
   kEncoded,    // a MIME body in its transfer encoding
   kUuBlock,    // a uuencoded file in a text, the reader behind its begin line
   kYencBlock,  // a yEnc file in a text, the reader behind its first =ybegin line
+  kWholeInput, // the whole input is one file (a compound file: an Outlook message)
 };
 
 enum PartFound { kNoPart, kNamedPart, kSniffedPart };
@@ -219,6 +220,9 @@ struct PartSearch {
 //   (yEnc) in a body that is passed over or outside the header blocks: the
 //   block's name (kNamedPart), or, for a name the rules leave empty, ".bin"
 //   (kSniffedPart: named after the input);
+// - an input that begins with the compound-file signature: the whole
+//   input, one part of type application/vnd.ms-outlook (kWholeInput,
+//   kSniffedPart with ".msg"), for its container to read or write as it is;
 // - a line outside the header blocks and the bodies passed over, among the
 //   first 48 of its part offered, that begins with a known signature (its
 //   extension, `part.detectedType` set, the reader at that line;

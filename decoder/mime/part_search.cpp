@@ -162,10 +162,27 @@ bool Sniffed(BodyReader& r, PartSearch& search, const ReaderMark& at, FoundPart&
   return false;
 }
 
+// The input begins with the signature of an OLE compound file, the form of
+// an Outlook .msg (and of Word and Excel documents, which the container
+// tells apart). No mail begins so: its bytes are not text.
+bool StartsCompoundFile(BodyReader& r) {
+  static constexpr unsigned char kSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  std::span<const unsigned char> head = BodyBytes(r, sizeof kSignature);
+  return head.size() >= sizeof kSignature && std::memcmp(head.data(), kSignature, sizeof kSignature) == 0;
+}
+
 }  // namespace
 
 PartFound SearchPart(BodyReader& r, PartSearch& search, MediaTypes& mediaTypes, FoundPart& part) {
   search.linesScanned = 0;
+  if (MarkPlace(r).at == 0 && StartsCompoundFile(r)) {
+    part = FoundPart{};
+    part.form = BodyForm::kWholeInput;
+    part.encoding = "binary";
+    part.type = "application/vnd.ms-outlook";
+    part.extension = ".msg";
+    return kSniffedPart;
+  }
   HeaderBlock block;
   bool inBlock = false;
   std::string* field = nullptr;

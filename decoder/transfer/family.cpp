@@ -1,5 +1,7 @@
 // The one table of body decoders: a found part's form and transfer encoding
 // name its decoder; its media type or name, the container it holds.
+#include <cstring>
+
 #include "decoder/transfer/transfer.h"
 #include "platform/text_helpers.h"
 
@@ -24,25 +26,42 @@ constexpr EncodingRow kEncodings[] = {
 };
 constexpr EncodingRow kPlain = {"", DecodePlainBody, true};
 
-// What declares a container: a media type, or a name in any letter case
-// (Outlook's attachment of a TNEF stream is often application/octet-stream).
+// What declares a container: a media type, a name, or a name's extension,
+// in any letter case (Outlook's attachment of a TNEF stream is often
+// application/octet-stream).
+enum class By { kType, kName, kExtension };
 struct ContainerRow {
-  bool byName;
+  By by;
   const char* text;
   Container container;
 };
 
 constexpr ContainerRow kContainers[] = {
-    {false, "application/ms-tnef", Container::kTnef},
-    {false, "application/vnd.ms-tnef", Container::kTnef},
-    {true, "winmail.dat", Container::kTnef},
-    {true, "win.dat", Container::kTnef},
+    {By::kType, "application/ms-tnef", Container::kTnef},
+    {By::kType, "application/vnd.ms-tnef", Container::kTnef},
+    {By::kName, "winmail.dat", Container::kTnef},
+    {By::kName, "win.dat", Container::kTnef},
+    {By::kType, "application/vnd.ms-outlook", Container::kMsg},
+    {By::kExtension, ".msg", Container::kMsg},
 };
+
+bool Matches(const ContainerRow& row, const FoundPart& part) {
+  const std::string& name = part.givenName;
+  const std::size_t n = std::strlen(row.text);
+  switch (row.by) {
+    case By::kType:
+      return part.type == row.text;
+    case By::kName:
+      return platform::EqualIgnoringCase(name, row.text);
+    case By::kExtension:
+      return name.size() > n && platform::EqualIgnoringCase(std::string_view(name).substr(name.size() - n), row.text);
+  }
+  return false;
+}
 
 Container ContainerOf(const FoundPart& part) {
   for (const ContainerRow& row : kContainers)
-    if (row.byName ? platform::EqualIgnoringCase(part.givenName, row.text) : part.type == row.text)
-      return row.container;
+    if (Matches(row, part)) return row.container;
   return Container::kNone;
 }
 
@@ -51,6 +70,7 @@ Container ContainerOf(const FoundPart& part) {
 DecoderChoice DecoderFor(const FoundPart& part) {
   if (part.form == BodyForm::kUuBlock) return {DecodeUuBody, Container::kNone};
   if (part.form == BodyForm::kYencBlock) return {DecodeYencBody, Container::kNone};
+  if (part.form == BodyForm::kWholeInput) return {DecodeWholeInput, Container::kMsg};
   const EncodingRow* row = &kPlain;
   for (const EncodingRow& r : kEncodings)
     if (part.encoding == r.encoding) row = &r;

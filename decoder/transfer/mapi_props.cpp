@@ -1,5 +1,5 @@
-// MAPI property values and the TNEF encoding of a property list, read in
-// place with every size checked against the bytes there.
+// MAPI property values and the TNEF and .msg encodings of a property list,
+// read in place with every size checked against the bytes there.
 #include "decoder/transfer/mapi_props.h"
 
 #include <cstring>
@@ -233,6 +233,46 @@ bool NextValue(ValueCursor& cursor, Value& v) {
   }
   --cursor.left;
   return true;
+}
+
+MsgEntryList OpenMsgEntries(Bytes stream, std::size_t headerSize) {
+  MsgEntryList list;
+  if (stream.size() >= headerSize) list.rest = stream.subspan(headerSize);
+  return list;
+}
+
+bool NextMsgEntry(MsgEntryList& list, MsgEntry& entry) {
+  if (list.rest.size() < kMsgEntrySize) return false;
+  const unsigned char* b = list.rest.data();
+  entry.type = Le16(b);
+  entry.id = Le16(b + 2);
+  entry.flags = Le32(b + 4);
+  entry.value = list.rest.subspan(8, 8);
+  list.rest = list.rest.subspan(kMsgEntrySize);
+  return true;
+}
+
+bool FindMsgEntry(Bytes stream, std::size_t headerSize, std::uint32_t tag, MsgEntry& entry) {
+  MsgEntryList list = OpenMsgEntries(stream, headerSize);
+  while (NextMsgEntry(list, entry))
+    if (entry.tag() == tag) return true;
+  return false;
+}
+
+std::uint32_t MsgEntryInteger(const MsgEntry& entry) {
+  std::uint32_t v = Le32(entry.value.data());
+  return FixedValueSize(entry.type) == 2 ? v & 0xFFFF : v;
+}
+
+std::string MsgStreamName(std::uint32_t tag) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string name = "__substg1.0_";
+  for (int shift = 28; shift >= 0; shift -= 4) name += kHex[(tag >> shift) & 0xF];
+  return name;
+}
+
+std::string TextOf(std::uint16_t type, Bytes value) {
+  return type == kPtypString ? UnicodeText(value) : String8Text(value);
 }
 
 }  // namespace mapi

@@ -1,6 +1,7 @@
-// MAPI properties: their types, the decoding of one value's bytes, and the
+// MAPI properties: their types, the decoding of one value's bytes, the
 // reading of a property list as TNEF encodes it (attMsgProps, attAttachment,
-// a row of attRecipTable, as [MS-OXTNEF] lays them out).
+// a row of attRecipTable, as [MS-OXTNEF] lays them out), and the property
+// stream of an Outlook .msg storage ([MS-OXMSG]).
 //
 // Two halves, kept apart on purpose. The value half (types, FixedValueSize,
 // Le16/Le32/Le64, String8Text, UnicodeText, Value) knows nothing of how a
@@ -138,5 +139,44 @@ ValueCursor FirstValue(const Property& p);
 // The next value into `v`; false after the last one, or where the encoded
 // values break off.
 bool NextValue(ValueCursor& cursor, Value& v);
+
+// ---- The .msg encoding of a property list ----
+
+// A storage of an Outlook .msg file holds its properties in the stream
+// `__properties_version1.0`: a header (its size set by the storage's kind),
+// then one 16-byte entry a property: its tag, its flags, and 8 bytes that
+// hold a fixed value in place or, for a variable one, its size, the value
+// itself standing in the stream MsgStreamName names.
+inline constexpr const char* kMsgPropertyStream = "__properties_version1.0";
+inline constexpr std::size_t kMsgTopHeader = 32;         // the message of the file
+inline constexpr std::size_t kMsgEmbeddedHeader = 24;    // a message attached to another
+inline constexpr std::size_t kMsgAttachmentHeader = 8;   // an attachment or a recipient
+inline constexpr std::size_t kMsgEntrySize = 16;
+
+struct MsgEntry {
+  std::uint16_t type = 0;
+  std::uint16_t id = 0;
+  std::uint32_t flags = 0;
+  Bytes value;  // the entry's 8 value bytes
+  std::uint32_t tag() const { return Tag(id, type); }
+};
+
+// The entries behind a header of `headerSize` bytes; a stream shorter than
+// its header has none, and bytes behind the last whole entry are not one.
+struct MsgEntryList {
+  Bytes rest;
+};
+MsgEntryList OpenMsgEntries(Bytes stream, std::size_t headerSize);
+bool NextMsgEntry(MsgEntryList& list, MsgEntry& entry);
+// The first entry whose tag is `tag`; false when none.
+bool FindMsgEntry(Bytes stream, std::size_t headerSize, std::uint32_t tag, MsgEntry& entry);
+// A fixed value of an entry as a 32-bit integer (Integer32, ErrorCode; the
+// low 16 bits of an Integer16 or Boolean), and a variable one's size.
+std::uint32_t MsgEntryInteger(const MsgEntry& entry);
+// The stream or storage that holds the variable value of `tag`:
+// "__substg1.0_" and the tag in 8 capital hexadecimal digits.
+std::string MsgStreamName(std::uint32_t tag);
+// A text value's bytes as UTF-8 (kPtypString) or as they stand (kPtypString8).
+std::string TextOf(std::uint16_t type, Bytes value);
 
 }  // namespace mapi

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decoder/mime/mime.h"
+#include "decoder/transfer/outlook_msg.h"
 #include "decoder/transfer/tnef.h"
 
 // ---- Sinks (sink.cpp) ----
@@ -86,12 +87,15 @@ BodyOutcome DecodeUuBody(const BodyParams& params, BodyReader& in, Sink& out);
 // =ypart parts in this input; kCut or kBadCheck unless it is whole and
 // sound.
 BodyOutcome DecodeYencBody(const BodyParams& params, BodyReader& in, Sink& out);
+// A whole input that is one file: its bytes as they stand, to its end.
+BodyOutcome DecodeWholeInput(const BodyParams& params, BodyReader& in, Sink& out);
 
 // A container's files, written through the same naming and safe write as
 // any part.
 enum class Container {
   kNone,
   kTnef,  // a TNEF stream (winmail.dat): the files inside it
+  kMsg,   // an Outlook message (.msg, a compound file): its attachments
 };
 
 struct DecoderChoice {

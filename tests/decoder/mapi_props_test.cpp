@@ -165,5 +165,60 @@ TEST(MapiTextTest, ValuesAsText) {
   EXPECT_EQ(mapi::String8Text({}), "");
 }
 
+// ---- The .msg property stream ----
+
+// An entry: tag, flags, and 8 value bytes.
+std::string Entry(std::uint16_t type, std::uint16_t id, std::uint32_t value) {
+  return Tag(type, id) + Le(6, 4) + Le(value, 4) + Le(0, 4);
+}
+
+// The entries stand behind a header whose size the storage's kind sets;
+// bytes behind the last whole entry are none.
+TEST(MsgPropertyStream, ReadsTheEntriesBehindEachHeader) {
+  const std::string entries = Entry(mapi::kPtypInteger32, 0x3705, 5) + Entry(mapi::kPtypString, 0x3707, 42) +
+                              Entry(mapi::kPtypBoolean, 0x7FFE, 0xFFFF0001);
+  struct Case {
+    const char* what;
+    std::size_t header;
+    std::string stream;
+    std::size_t count;
+  } cases[] = {
+      {"an attachment", mapi::kMsgAttachmentHeader, std::string(8, 'h') + entries, 3},
+      {"an attached message", mapi::kMsgEmbeddedHeader, std::string(24, 'h') + entries, 3},
+      {"the file's message", mapi::kMsgTopHeader, std::string(32, 'h') + entries, 3},
+      {"an entry cut short", mapi::kMsgAttachmentHeader, std::string(8, 'h') + entries.substr(0, 47), 2},
+      {"shorter than its header", mapi::kMsgTopHeader, std::string(31, 'h'), 0},
+  };
+  for (const Case& c : cases) {
+    mapi::MsgEntryList list = mapi::OpenMsgEntries(View(c.stream), c.header);
+    std::vector<mapi::MsgEntry> got;
+    mapi::MsgEntry e;
+    while (mapi::NextMsgEntry(list, e)) got.push_back(e);
+    ASSERT_EQ(got.size(), c.count) << c.what;
+    if (c.count < 2) continue;
+    EXPECT_EQ(got[0].tag(), mapi::Tag(0x3705, mapi::kPtypInteger32)) << c.what;
+    EXPECT_EQ(got[0].flags, 6u) << c.what;
+    EXPECT_EQ(mapi::MsgEntryInteger(got[0]), 5u) << c.what;
+    EXPECT_EQ(mapi::MsgEntryInteger(got[1]), 42u) << c.what;  // a variable value's size
+    if (c.count == 3) {
+      EXPECT_EQ(mapi::MsgEntryInteger(got[2]), 1u) << c.what;  // a Boolean's 16 bits
+    }
+  }
+  mapi::MsgEntry found;
+  const std::string stream = std::string(8, 'h') + entries;
+  EXPECT_TRUE(mapi::FindMsgEntry(View(stream), 8, mapi::Tag(0x3707, mapi::kPtypString), found));
+  EXPECT_EQ(Text(found.value), Le(42, 4) + Le(0, 4));
+  EXPECT_FALSE(mapi::FindMsgEntry(View(stream), 8, mapi::Tag(0x3707, mapi::kPtypString8), found));
+}
+
+TEST(MsgPropertyStream, NamesTheStreamOfAValueAndReadsItsText) {
+  EXPECT_EQ(mapi::MsgStreamName(mapi::Tag(0x3707, mapi::kPtypString)), "__substg1.0_3707001F");
+  EXPECT_EQ(mapi::MsgStreamName(mapi::Tag(0x3701, mapi::kPtypObject)), "__substg1.0_3701000D");
+  EXPECT_EQ(mapi::MsgStreamName(mapi::Tag(0x0E1D, mapi::kPtypBinary)), "__substg1.0_0E1D0102");
+  const std::string utf16("\xDC\x00" "b\x00\x00\x00z\x00", 8);  // "Üb", its NUL, and a byte behind it
+  EXPECT_EQ(mapi::TextOf(mapi::kPtypString, View(utf16)), "\xC3\x9C" "b");
+  EXPECT_EQ(mapi::TextOf(mapi::kPtypString8, View(std::string("NOTES.TXT\0x", 11))), "NOTES.TXT");
+}
+
 }  // namespace
 }  // namespace decoder_tests
