@@ -45,7 +45,9 @@ bool IsStandardInput(const char* path);
 const char* InputShownAs(const char* path);
 
 // True when the file is to be decoded: its extension is .txt, .b64, .enc,
-// .eml or .mbox in any letter case. Also for a path longer than a path buffer.
+// .eml, .mbox, .ync, .yenc, .uue, .uu, .hqx, .msg, .p7m or .tnef, or its
+// name is winmail.dat, in any letter case. Also for a path longer than a
+// path buffer.
 bool IsEncodedFileName(const char* path);
 
 // Lets at most one pending window message through, without waiting.

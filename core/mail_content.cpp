@@ -61,7 +61,7 @@ bool FileLooksLikeMail(const char* path) {
     start.push_back(static_cast<char>(c));
   bool failed = platform::StreamFailed(in);
   platform::StreamClose(in);
-  return !failed && LooksLikeMail(start.data(), start.size());
+  return !failed && (LooksLikeMail(start.data(), start.size()) || HoldsEncodedFile(start.data(), start.size()));
 }
 
 bool IsMailByKind(const char* path) { return IsStandardInput(path) || platform::IsFlowingFile(path); }

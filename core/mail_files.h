@@ -17,9 +17,18 @@ constexpr std::size_t kMailSniffSize = 64 * 1024;
 // Received, Delivered-To, Message-ID, MIME-Version, From or Date in any
 // letter case.
 bool LooksLikeMail(const char* text, std::size_t size);
-// LooksLikeMail over the first bytes of the file at `path`; false for one
-// that cannot be read and for anything but a regular file (the stream refuses
-// a FIFO or a directory without opening it: a FIFO's writer loses nothing).
+// True when `text`, the first bytes of a file (only the first kMailSniffSize
+// of them count), carries a file the decoder reads out: a line that begins
+// "=ybegin " (yEnc), "begin MODE NAME" with MODE three or four octal digits
+// (uuencode) or "(This file must be converted with BinHex 4.0)"; or the
+// bytes begin with the TNEF signature (78 9F 3E 22), or are a compound file
+// (D0 CF 11 E0 A1 B1 1A E1) whose directory, as far as those bytes hold
+// it, names the stream "__properties_version1.0" of an Outlook message.
+bool HoldsEncodedFile(const char* text, std::size_t size);
+// LooksLikeMail or HoldsEncodedFile over the first bytes of the file at
+// `path`, read once; false for one that cannot be read and for anything but
+// a regular file (the stream refuses a FIFO or a directory without opening
+// it: a FIFO's writer loses nothing).
 bool FileLooksLikeMail(const char* path);
 
 // A mail by what the input is, never by its bytes: standard input

@@ -63,13 +63,17 @@ bool IsEncodedFileName(const char* path) {
   while (dot > 0 && path[dot - 1] != '.' && !IsSeparator(path[dot - 1])) --dot;
   if (dot == 0 || path[dot - 1] != '.') return false;
   const char* ext = path + dot - 1;
-  // Saved mail (.eml one message, .mbox many) is text like the rest; an
-  // Outlook message (.msg) is unpacked.
-  static constexpr const char* kEncoded[] = {".txt", ".b64", ".enc", ".eml", ".mbox", ".msg"};
+  // Saved mail (.eml one message, .mbox many) is text like the rest; the
+  // files of the other encodings and containers the decoder reads out are
+  // known by their extensions, and Outlook's TNEF attachment by its name.
+  static constexpr const char* kEncoded[] = {".txt", ".b64", ".enc", ".eml", ".mbox", ".ync", ".yenc",
+                                             ".uue", ".uu",  ".hqx", ".msg", ".p7m",  ".tnef"};
   // Only the ASCII letters fold: a byte of a UTF-8 name never matches.
   for (const char* wanted : kEncoded)
     if (platform::EqualIgnoringCase(ext, wanted)) return true;
-  return false;
+  std::size_t base = dot - 1;
+  while (base > 0 && !IsSeparator(path[base - 1])) --base;
+  return platform::EqualIgnoringCase(path + base, "winmail.dat");
 }
 
 bool CopyWhole(char* dst, const char* src, std::size_t size) {

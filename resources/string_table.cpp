@@ -26,11 +26,16 @@ const platform::StringResource kStrings[] = {
     // An Outlook .msg file when the compound-file library cannot be loaded.
     {IDS_NO_MSG_LIBRARY, "Could not be unpacked without libgsf (libgsf-1-114); written as it is"},
     // Saved mail (.eml, .mbox) decodes like a text file. The dialog opens on
-    // every extension that is decoded, and All Files comes next: the mails
-    // of a Maildir or MH folder have no extension.
+    // every extension that is decoded (winmail.dat, a name and no
+    // extension, among them), and All Files comes next: the mails of a
+    // Maildir or MH folder have no extension.
     {IDS_DECODE_FILTER,
-     "Mail and Base64 Files(*.EML;*.MBOX;*.TXT;*.B64;*.ENC)|*.eml;*.mbox;*.txt;*.b64;*.enc|All Files(*.*)|*.*|"
-     "Base64 Encoded Files(*.B64)|*.b64|Text Files(*.TXT)|*.txt|Mail Files(*.EML;*.MBOX)|*.eml;*.mbox|"},
+     "Mail and Encoded Files(*.EML;*.MBOX;*.TXT;*.B64;*.ENC;*.UUE;*.YENC;*.HQX;*.MSG;...)|"
+     "*.eml;*.mbox;*.txt;*.b64;*.enc;*.ync;*.yenc;*.uue;*.uu;*.hqx;*.msg;*.p7m;*.tnef;winmail.dat|"
+     "All Files(*.*)|*.*|"
+     "Base64 Encoded Files(*.B64)|*.b64|Text Files(*.TXT)|*.txt|Mail Files(*.EML;*.MBOX)|*.eml;*.mbox|"
+     "Outlook Files(*.MSG;*.TNEF;WINMAIL.DAT)|*.msg;*.tnef;winmail.dat|"
+     "uuencode, yEnc and BinHex Files(*.UUE;*.UU;*.YENC;*.YNC;*.HQX)|*.uue;*.uu;*.yenc;*.ync;*.hqx|"},
 };
 const std::size_t kStringCount = sizeof kStrings / sizeof kStrings[0];
 

@@ -12,11 +12,6 @@ namespace {
 // A line up to this long is held in the stream's buffer whole as it is read.
 constexpr std::size_t kWholeLine = 16384;
 
-bool IsBase64Character(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-         c == '=';
-}
-
 bool NextShortLine(void* context, char* line) { return ReadShortLine(*static_cast<BodyReader*>(context), line); }
 
 }  // namespace
@@ -49,9 +44,17 @@ bool ReadInputLine(BodyReader& r, std::string& line, std::size_t limit) {
     const unsigned char* stop = run + scanned;
     while (stop < end && *stop != '\n' && *stop != '\r') ++stop;
     std::size_t n = static_cast<std::size_t>(stop - run);
-    if (stop == end && n < kWholeLine && platform::StreamLookAhead(in, n + 1) > n) {
-      scanned = n;
-      continue;
+    if (stop == end && n < kWholeLine) {
+      if (platform::StreamLookAhead(in, n + 1) > n) {
+        scanned = n;
+        continue;
+      }
+      // The look ahead may have moved the bytes within the buffer: the
+      // last line of an input without a line end is taken from where
+      // they are now.
+      buffered = platform::StreamReadable(in);
+      run = buffered.data();
+      end = stop = run + n;
     }
     std::size_t room = limit > line.size() ? limit - line.size() : 0;
     line.append(reinterpret_cast<const char*>(run), n < room ? n : room);
@@ -78,7 +81,7 @@ ReaderMark MarkPlace(const BodyReader& r) { return {platform::StreamTell(r.in)};
 void ReturnTo(BodyReader& r, const ReaderMark& mark) { platform::StreamSeek(r.in, mark.at); }
 
 bool IsSeparator(const BodyReader& r, const std::string& line) {
-  return r.mbox && r.lastLineEmpty && line.rfind("From ", 0) == 0;
+  return r.mbox && line.rfind("From ", 0) == 0 && (r.lastLineEmpty || IsWellFormedFromLine(line));
 }
 
 bool EndsBody(const BodyReader& r, const std::string& line) {
@@ -87,7 +90,7 @@ bool EndsBody(const BodyReader& r, const std::string& line) {
 
 bool MayEndBody(const BodyReader& r, const unsigned char* start, std::size_t length) {
   if (length >= 2 && start[0] == '-' && start[1] == '-') return InMultipart(r.delimiters);
-  return r.mbox && r.lastLineEmpty && length >= 5 && std::memcmp(start, "From ", 5) == 0;
+  return r.mbox && length >= 5 && std::memcmp(start, "From ", 5) == 0;
 }
 
 void CountInputUnits(std::size_t n) {
@@ -143,6 +146,15 @@ bool DelimiterAhead(BodyReader& r) {
   return IsDelimiter(r.delimiters, line);
 }
 
+bool SeparatorAhead(BodyReader& r) {
+  if (!r.mbox) return false;
+  ReaderMark at = MarkPlace(r);
+  std::string line;
+  ReadInputLine(r, line);
+  ReturnTo(r, at);
+  return IsWellFormedFromLine(line);
+}
+
 void EndBody(BodyReader& r, BodyEnd how) { r.end = how; }
 
 bool FirstLineEndsInLoneCr(BodyReader& r) {
@@ -157,32 +169,6 @@ bool FirstLineEndsInLoneCr(BodyReader& r) {
     }
   }
   return false;
-}
-
-bool BodyLooksBase64(BodyReader& r) {
-  const bool inMultipart = InMultipart(r.delimiters);
-  ReaderMark start = MarkPlace(r);
-  const bool lastLineEmpty = r.lastLineEmpty;
-  std::string line;
-  bool any = false, base64 = true;
-  r.lastLineEmpty = true;
-  while (base64 && ReadInputLine(r, line)) {
-    if (EndsBody(r, line)) break;
-    r.lastLineEmpty = line.empty();
-    std::size_t end = line.find_last_not_of(" \t");
-    if (end == std::string::npos) {
-      if (!inMultipart && any) break;
-      continue;
-    }
-    bool alphabet = true;
-    for (std::size_t i = 0; i <= end && alphabet; ++i) alphabet = IsBase64Character(static_cast<unsigned char>(line[i]));
-    if (!alphabet && !inMultipart && any) break;
-    base64 = alphabet;
-    any = true;
-  }
-  ReturnTo(r, start);
-  r.lastLineEmpty = lastLineEmpty;
-  return any && base64;
 }
 
 int SniffAhead(BodyReader& r, std::string& extension) {

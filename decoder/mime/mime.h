@@ -117,9 +117,15 @@ struct ReaderMark {
 ReaderMark MarkPlace(const BodyReader& r);
 void ReturnTo(BodyReader& r, const ReaderMark& mark);
 
+// `line` is an mbox "From " line as mbox writers put it (mutt's rule):
+// "From", a blank, the sender's address (or "-"), a blank and a date in the
+// asctime form "Www Mmm dd hh:mm:ss yyyy" (the day padded with a blank or
+// not, the seconds may be left out, a time zone before or behind the year).
+bool IsWellFormedFromLine(std::string_view line);
 // `line` separates two mails of an mbox: the input's first line is a
 // "From " line, this line begins so, and it is the input's first or follows
-// an empty line.
+// an empty line, or it is well formed (IsWellFormedFromLine). A line of
+// prose that begins with "From " elsewhere is text.
 bool IsSeparator(const BodyReader& r, const std::string& line);
 // A line that ends a body: a delimiter or a separator.
 bool EndsBody(const BodyReader& r, const std::string& line);
@@ -153,20 +159,15 @@ std::span<const unsigned char> BodyBytes(BodyReader& r, std::size_t want);
 void TakeBodyBytes(BodyReader& r, std::size_t n);
 // The line at the read position is a delimiter; it is left unread.
 bool DelimiterAhead(BodyReader& r);
+// The line at the read position is a well-formed mbox separator of an mbox
+// (IsWellFormedFromLine); it is left unread.
+bool SeparatorAhead(BodyReader& r);
 // The body ended as `how` says, the read position behind what it took.
 void EndBody(BodyReader& r, BodyEnd how);
 
 // The body's first line ends in a lone CR (a file of the classic Mac OS,
 // whose every line ends so). A look ahead of its first 64 KB at most.
 bool FirstLineEndsInLoneCr(BodyReader& r);
-// A body with no Content-Transfer-Encoding field is Base64 when it is
-// nothing but lines of the Base64 alphabet (blanks at their ends aside) up
-// to the line that ends it: hand-made files send Base64 so. Outside a
-// multipart nothing but the end of the input ends the body, and hand-made
-// files put text behind their Base64: there the lines up to the first that
-// is empty or not of the alphabet decide. A look ahead: the reader is back
-// at the body's start after.
-bool BodyLooksBase64(BodyReader& r);
 // The signature of the body's first line (SniffSignature), read ahead: the
 // reader is back where it was after. 0 for none.
 int SniffAhead(BodyReader& r, std::string& extension);
@@ -186,9 +187,8 @@ enum PartFound { kNoPart, kNamedPart, kSniffedPart };
 // The part the search found, for the decoder table and the job.
 struct FoundPart {
   BodyForm form = BodyForm::kEncoded;
-  // The transfer encoding in small letters: as declared, or, with no field,
-  // "base64" for a body that looks so (BodyLooksBase64) and "7bit" for any
-  // other.
+  // The transfer encoding in small letters: as declared, or "7bit" with no
+  // field.
   std::string encoding;
   std::string type;        // the declared media type, small letters; "" for none
   std::string givenName;   // the name its header gives, as it stands
@@ -226,7 +226,10 @@ struct PartSearch {
 // - a line outside the header blocks and the bodies passed over, among the
 //   first 48 of its part offered, that begins with a known signature (its
 //   extension, `part.detectedType` set, the reader at that line;
-//   kSniffedPart).
+//   kSniffedPart);
+// - an input that begins with the TNEF signature (78 9F 3E 22): the whole
+//   input as one binary application/vnd.ms-tnef part, ".dat" on
+//   `part.extension` (kSniffedPart).
 // The body of a part that is not written is passed over up to a line that
 // ends a body: its lines are never searched for names. Nothing when the
 // input ends first; its later parts are then not searched again.

@@ -23,7 +23,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // "type/subtype; a=b; c="d"": every attribute that has a value. A quoted
 // value runs to its closing quote (or the field's end) and may hold ';'; an
-// unquoted one ends at ';' or a blank.
+// unquoted one runs to the next ';' or the field's end, blanks at its ends
+// left out.
 std::vector<RawParameter> SplitParameters(const std::string& v) {
   std::vector<RawParameter> out;
   std::size_t i = 0, n = v.size();
@@ -50,7 +51,14 @@ std::vector<RawParameter> SplitParameters(const std::string& v) {
         p.value += v[i];
       }
     } else {
-      while (i < n && v[i] != ';' && !IsBlank(v[i])) p.value += v[i++];
+      // Mail programs write names with blanks unquoted (name=This is a
+      // test.txt); the blanks inside are the name's, those at its ends not.
+      std::size_t end = v.find(';', i);
+      if (end == std::string::npos) end = n;
+      std::size_t last = end;
+      while (last > i && IsBlank(v[last - 1])) --last;
+      p.value.assign(v, i, last - i);
+      i = end;
     }
     std::size_t semi = v.find(';', i);
     i = semi == std::string::npos ? n : semi + 1;

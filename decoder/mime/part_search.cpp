@@ -55,11 +55,14 @@ bool BoundaryOf(const std::string& contentType, std::string* boundary) {
   return false;
 }
 
-// The transfer encoding a part's body is read in: as declared, or, with no
-// field, Base64 for a body that looks so and 7bit for any other.
-std::string EncodingOf(BodyReader& r, const std::string& declared) {
-  if (!declared.empty()) return declared;
-  return BodyLooksBase64(r) ? "base64" : "7bit";
+// The transfer encoding a part's body is read in: as declared, else 7bit
+// (RFC 2045). Only blocks with a Content-Type or Content-Disposition reach
+// here without the field, and a body of letters ("Salutations") is their
+// text, not Base64; a text with no MIME field at all is searched line by
+// line for the signatures of Base64 files instead.
+std::string EncodingOf(const HeaderBlock& block) {
+  std::string declared = FieldToken(block.transferEncoding);
+  return declared.empty() ? "7bit" : declared;
 }
 
 // The name the block gives its part, as it stands.
@@ -85,7 +88,7 @@ Verdict Judge(BodyReader& r, const HeaderBlock& block, FoundPart& part) {
     return kScanOn;
   }
   if (type.rfind("message/", 0) == 0) return kScanOn;
-  std::string encoding = EncodingOf(r, FieldToken(block.transferEncoding));
+  std::string encoding = EncodingOf(block);
   std::string name = AttachmentName(block);
   bool attachment = FieldToken(block.disposition) == "attachment";
   // With no type a part is text/plain.
@@ -171,6 +174,23 @@ bool StartsCompoundFile(BodyReader& r) {
   return head.size() >= sizeof kSignature && std::memcmp(head.data(), kSignature, sizeof kSignature) == 0;
 }
 
+// An input that is a bare TNEF stream (a winmail.dat saved under another
+// name) is one container part, its bytes as they stand, named after the
+// input. Asked at the input's start only: inside a mail such bytes are a
+// body's.
+bool BareTnefInput(BodyReader& r, FoundPart& part) {
+  static constexpr unsigned char kTnefSignature[] = {0x78, 0x9F, 0x3E, 0x22};
+  if (MarkPlace(r).at != 0) return false;
+  std::span<const unsigned char> start = BodyBytes(r, sizeof kTnefSignature);
+  if (start.size() < sizeof kTnefSignature || std::memcmp(start.data(), kTnefSignature, sizeof kTnefSignature) != 0)
+    return false;
+  part = FoundPart{};
+  part.encoding = "binary";
+  part.type = "application/vnd.ms-tnef";
+  part.extension = ".dat";
+  return true;
+}
+
 }  // namespace
 
 PartFound SearchPart(BodyReader& r, PartSearch& search, MediaTypes& mediaTypes, FoundPart& part) {
@@ -183,6 +203,7 @@ PartFound SearchPart(BodyReader& r, PartSearch& search, MediaTypes& mediaTypes, 
     part.extension = ".msg";
     return kSniffedPart;
   }
+  if (BareTnefInput(r, part)) return kSniffedPart;
   HeaderBlock block;
   bool inBlock = false;
   std::string* field = nullptr;

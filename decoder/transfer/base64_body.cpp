@@ -31,9 +31,9 @@ BodyOutcome DecodeBase64Body(const BodyParams& params, BodyReader& in, Sink& out
   // A part of a header block inside a multipart: only a delimiter of a
   // boundary in force (or an mbox separator) ends it before its pad's line.
   state.mime = params.part->fromBlock && InMultipart(in.delimiters);
-  // A "From " line separates mails only in an mbox, after an empty line
-  // (as IsSeparator says): the kernel ends the body there, in a part and in
-  // a bare body alike.
+  // A "From " line separates mails only in an mbox, after an empty line or
+  // well formed (as IsSeparator says): the kernel ends the body there, in a
+  // part and in a bare body alike.
   state.fromStops = in.mbox;
   for (;;) {
     std::span<const unsigned char> bytes = BodyBytes(in, kDecodeLookAhead);
@@ -65,6 +65,16 @@ BodyOutcome DecodeBase64Body(const BodyParams& params, BodyReader& in, Sink& out
         continue;
       }
       in.lastLineEmpty = false;
+      EndBody(in, BodyEnd::kEndLine);
+    }
+    if (r.stop == DecodeStop::kFromText) {
+      // A well-formed "From " line ends the body before its line, as after
+      // an empty line; one in prose is decoded as text.
+      if (!SeparatorAhead(in)) {
+        if (loud) AdvanceProgress();
+        state.lineStart = false;
+        continue;
+      }
       EndBody(in, BodyEnd::kEndLine);
     }
     if (r.stop == DecodeStop::kEndOfInput) EndBody(in, BodyEnd::kInputEnd);

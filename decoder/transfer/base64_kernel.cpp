@@ -297,7 +297,9 @@ template <bool kMime>
       if (s.lineStart) {
         auto have = static_cast<std::size_t>(c.iend - c.ip);
         if (have < 5 && !spans.inputEnds) return done(DecodeStop::kInput);
-        if (s.fromStops && s.lineEnds == 2 && have >= 5 && std::memcmp(c.ip, "From ", 5) == 0) {
+        if (s.fromStops && have >= 5 && std::memcmp(c.ip, "From ", 5) == 0) {
+          // Text is read on from the 'F', whose read counts then.
+          if (s.lineEnds != 2) return done(DecodeStop::kFromText);
           counted();
           return done(DecodeStop::kFromLine);
         }

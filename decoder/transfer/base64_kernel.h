@@ -18,6 +18,9 @@
 //   when the line before it is empty (no byte at all between its two line
 //   ends) or it is the body's first line: the separator of the next mail.
 //   The read position stays at the 'F' and nothing of that line is decoded.
+//   A "From " line after a line that is not empty stops the call too
+//   (kFromText), for the caller to tell a well-formed separator, which ends
+//   the body there as well, from text.
 //   The body's first byte begins a line. Anywhere else such a line is text
 //   like any other: "From" is four alphabet characters and decodes, as
 //   Python's base64 decoding reads them too, and the blank behind it ends
@@ -37,6 +40,8 @@ enum class DecodeStop {
   kEndChar,     // a character outside the alphabet ended the body; it is taken
   kLineEnd,     // the line on which a pad completed a group has ended
   kFromLine,    // the next line is an mbox separator (with `fromStops`)
+  kFromText,    // the next line begins "From " after a line not empty (with `fromStops`);
+                // nothing of it is taken or counted
   kDashLine,    // the next line begins with '-' (with `mime`); nothing of it is taken
   kEndOfInput,  // the input ended (the span ran to it)
 };
@@ -63,7 +68,8 @@ struct DecodeKernelState {
   // the caller to tell a delimiter from text. False: the rules above.
   bool mime;
   // The input is an mbox: a "From " line after an empty line (or the
-  // body's first) ends the body (kFromLine).
+  // body's first) ends the body (kFromLine); one after another line stops
+  // the call (kFromText).
   bool fromStops;
 };
 

@@ -54,11 +54,14 @@ TEST_F(FilterListTest, EachListLoadsWholeAsPairs) {
        {{"Base64 Encoded Files(*.B64)", "*.b64"}, {"Text Files(*.TXT)", "*.txt"}, {"All Files(*.*)", "*.*"}}},
       // Saved mail is listed for decoding, and not offered as an encoded file's name.
       {IDS_DECODE_FILTER,
-       {{"Mail and Base64 Files(*.EML;*.MBOX;*.TXT;*.B64;*.ENC)", "*.eml;*.mbox;*.txt;*.b64;*.enc"},
+       {{"Mail and Encoded Files(*.EML;*.MBOX;*.TXT;*.B64;*.ENC;*.UUE;*.YENC;*.HQX;*.MSG;...)",
+         "*.eml;*.mbox;*.txt;*.b64;*.enc;*.ync;*.yenc;*.uue;*.uu;*.hqx;*.msg;*.p7m;*.tnef;winmail.dat"},
         {"All Files(*.*)", "*.*"},
         {"Base64 Encoded Files(*.B64)", "*.b64"},
         {"Text Files(*.TXT)", "*.txt"},
-        {"Mail Files(*.EML;*.MBOX)", "*.eml;*.mbox"}}},
+        {"Mail Files(*.EML;*.MBOX)", "*.eml;*.mbox"},
+        {"Outlook Files(*.MSG;*.TNEF;WINMAIL.DAT)", "*.msg;*.tnef;winmail.dat"},
+        {"uuencode, yEnc and BinHex Files(*.UUE;*.UU;*.YENC;*.YNC;*.HQX)", "*.uue;*.uu;*.yenc;*.ync;*.hqx"}}},
   };
   for (const auto& list : lists) {
     SCOPED_TRACE(list.id);
@@ -77,15 +80,19 @@ TEST_F(FilterListTest, DecodeFileOpensOnEveryDecodedExtensionThenAll) {
   std::string patterns = pairs[0].second + ";";
   for (std::size_t start = 0, end; (end = patterns.find(';', start)) != std::string::npos; start = end + 1)
     listed.insert(patterns.substr(start, end - start));
-  for (const char* ext : {".txt", ".b64", ".enc", ".eml", ".mbox", ".TXT", ".Eml", ".MBOX"}) {
-    std::string name = std::string("mail") + ext;
+  // A pattern without '*' is a whole name (winmail.dat); a name here
+  // beginning with '.' is an extension.
+  for (const char* ext : {".txt", ".b64", ".enc", ".eml", ".mbox", ".TXT", ".Eml", ".MBOX", ".ync", ".YENC", ".uue",
+                          ".UU", ".hqx", ".Msg", ".p7m", ".TNEF", "WINMAIL.DAT", "winmail.dat"}) {
+    std::string name = ext[0] == '.' ? std::string("mail") + ext : ext;
     EXPECT_TRUE(IsEncodedFileName(name.c_str())) << name;
     std::string lower = ext;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_TRUE(listed.count("*" + lower)) << ext << " is decoded but not in " << pairs[0].first;
+    if (ext[0] == '.') lower = "*" + lower;
+    EXPECT_TRUE(listed.count(lower)) << ext << " is decoded but not in " << pairs[0].first;
   }
   for (const auto& pattern : listed) {
-    std::string name = "mail" + pattern.substr(1);
+    std::string name = pattern[0] == '*' ? "mail" + pattern.substr(1) : pattern;
     EXPECT_TRUE(IsEncodedFileName(name.c_str())) << pattern << " is listed but not decoded";
   }
 }

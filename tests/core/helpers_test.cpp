@@ -75,7 +75,7 @@ TEST(DirectoryOfPath, GivesDriveAndDirectory) {
   EXPECT_EQ(DirectoryOfPath(""), "");
 }
 
-TEST(IsEncodedFileName, TellsTheTextAndMailExtensionsInAnyCase) {
+TEST(IsEncodedFileName, TellsTheDecodedExtensionsAndNamesInAnyCase) {
   const struct {
     const char* path;
     bool decoded;
@@ -91,6 +91,14 @@ TEST(IsEncodedFileName, TellsTheTextAndMailExtensionsInAnyCase) {
       {"letter.em", false},       {"letter.emlx", false},   {"box.mbo", false},
       {"box.mboxes", false},      {"box.mbox.gz", false},   {"Inbox.mbox/cur", false},
       {".mbox", true},  // a name of its extension alone, as SplitPath splits it
+      // The files of the other encodings and containers read out.
+      {"photo.ync", true},        {"PHOTO.YENC", true},     {"a.uue", true},
+      {"A.UU", true},             {"app.Hqx", true},        {"note.msg", true},
+      {"smime.p7m", true},        {"x.TNEF", true},         {"winmail.dat", true},
+      {"/tmp/in/WinMail.DAT", true}, {"C:\\IN\\WINMAIL.DAT", true},
+      {"other.dat", false},       {"xwinmail.dat", false},  {"winmail.dat.gz", false},
+      {"a.uuex", false},          {"a.u", false},           {"photo.yen", false},
+      {"winmail.dat/x", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsEncodedFileName(c.path), c.decoded) << c.path;
 }

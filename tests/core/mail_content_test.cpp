@@ -71,6 +71,77 @@ TEST_P(LooksLikeMailTest, FromTheFirstBytesAndFromTheFile) {
 INSTANTIATE_TEST_SUITE_P(Cases, LooksLikeMailTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A compound file of 512-byte sectors: the header, then sectors 0 and 1 of
+// the directory (four entries each, the stream `name` as entry `at`, 0 to
+// 7), then the allocation table, which chains sector 0 to 1. `firstDir` is
+// the header's first directory sector.
+std::string CompoundFile(const std::string& name, int at, std::uint32_t firstDir = 0) {
+  auto put32 = [](std::string& s, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  std::string file(512 * 4, '\0');
+  file.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+  file[26] = 3;
+  file[28] = '\xFE', file[29] = '\xFF';
+  file[30] = 9;
+  file[32] = 6;
+  put32(file, 44, 1);         // one allocation table sector
+  put32(file, 48, firstDir);  // the directory's first sector
+  put32(file, 76, 2);         // the allocation table is sector 2
+  for (std::size_t entry = 80; entry < 512; entry += 4) put32(file, entry, 0xFFFFFFFF);  // no more of it
+  auto entry = [&](int n, const std::string& text) {
+    std::size_t e = 512 + 128 * static_cast<std::size_t>(n);
+    for (std::size_t i = 0; i < text.size(); ++i) file[e + 2 * i] = text[i];
+    file[e + 64] = static_cast<char>(2 * (text.size() + 1));
+  };
+  entry(0, "Root Entry");
+  entry(1, "__substg1.0_0037001F");
+  entry(at, name);
+  std::size_t fat = 512 * 3;
+  put32(file, fat, 1);               // sector 0 goes on in sector 1
+  put32(file, fat + 4, 0xFFFFFFFE);  // where the directory ends
+  put32(file, fat + 8, 0xFFFFFFFD);  // the allocation table's own sector
+  return file;
+}
+
+// Files that are no mail but carry files the decoder reads out, by their
+// first 64 KB: a begin line of a uuencode, yEnc or BinHex text, or the
+// start of a TNEF stream or of an Outlook message's compound file.
+TEST(HoldsEncodedFile, FromTheFirstBytesAndFromTheFile) {
+  const std::string pad(kMailSniffSize - 1, 'x');
+  const MailCase cases[] = {
+      {"UuencodeInALetter", "Hello,\n\nbegin 644 ledger.csv\nM86)C\n`\nend\n", true},
+      {"UuencodeFourDigitsCrLf", "begin 0644 a b.txt\r\n", true},
+      {"UuencodeTwoDigits", "begin 64 ledger.csv\n", false},
+      {"UuencodeFiveDigits", "begin 06444 ledger.csv\n", false},
+      {"UuencodeNoName", "begin 644 \n", false},
+      {"UuencodeProse", "begin the meeting at 9\n", false},
+      {"UuencodeIndented", " begin 644 ledger.csv\n", false},
+      {"YencLine", "Here it is:\r\n=ybegin line=128 size=3 name=a.bin\r\n", true},
+      {"YencWithoutItsBlank", "=ybeginning\n", false},
+      {"BinHexStartLine", "\n(This file must be converted with BinHex 4.0)\n:", true},
+      {"BinHexInProse", "Note: (This file must be converted with BinHex 4.0)\n", false},
+      {"TnefSignature", std::string("\x78\x9F\x3E\x22\x01\x00", 6), true},
+      {"TnefSignatureLater", std::string("x\x78\x9F\x3E\x22", 5), false},
+      {"OutlookMessageInTheFirstSector", CompoundFile("__properties_version1.0", 3), true},
+      {"OutlookMessageInTheChainedSector", CompoundFile("__properties_version1.0", 6), true},
+      {"OutlookMessageNameInCapitals", CompoundFile("__PROPERTIES_VERSION1.0", 2), true},
+      {"WordDocument", CompoundFile("WordDocument", 3), false},
+      {"DirectoryBeyondTheBytes", CompoundFile("__properties_version1.0", 3, 200), false},
+      {"CompoundHeaderAlone", CompoundFile("__properties_version1.0", 3).substr(0, 512), false},
+      {"BeginLinePastThe64KB", pad + "\nbegin 644 late.bin\n", false},
+      {"PlainText", "Minutes of the meeting.\n", false},
+  };
+  for (const MailCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(HoldsEncodedFile(c.start.data(), c.start.size()), c.mail);
+    ScratchDir dir;
+    std::string path = dir / "file";
+    WriteFile(path, c.start);
+    EXPECT_EQ(FileLooksLikeMail(path.c_str()), c.mail);
+  }
+}
+
 // Only a regular file is read: a FIFO would wait for a writer, and a link
 // that leads nowhere or a directory is no mail.
 TEST(FileLooksLikeMail, ReadsNothingButARegularFile) {

@@ -54,9 +54,16 @@ const FormCase kForms[] = {
     {"Content-Disposition: attachment; filename=abc.gif", "abc.gif", "abc.gif"},
     // No closing quote is needed.
     {"Content-Disposition: attachment; filename=\"abc.gif", "abc.gif", "abc.gif"},
-    // An unquoted value ends at a blank or ';'.
-    {"Content-Type: text/plain; name=report.pdf size=3", "report.pdf", "report.pdf"},
+    // An unquoted value runs to the next ';' or the field's end, its inner
+    // blanks kept and those at its ends left out, as mu keeps it.
+    {"Content-Type: text/plain; name=report.pdf size=3", "report.pdf size=3", "report.pdf",
+     "its default policy ends an unquoted value at a blank"},
+    {"Content-Type: text/plain; name=This is a test.txt", "This is a test.txt", "This-is-.txt",
+     "its default policy ends an unquoted value at a blank"},
+    {"Content-Disposition: attachment; filename=  two  words.pdf  ; size=3", "two  words.pdf", "two--wor.pdf",
+     "its default policy ends an unquoted value at a blank"},
     {"Content-Type: text/plain; name=notes.txt;charset=us-ascii", "notes.txt", "notes.txt"},
+    {"Content-Type: text/plain; name=notes.txt\t;charset=us-ascii", "notes.txt", "notes.txt"},
     // Folded, with a tab or a space, and right after "name=".
     {"Content-Type: image/gif;\r\n\tname=\"logo.gif\"", "logo.gif", "logo.gif"},
     {"Content-Disposition: attachment;\r\n filename=\"annual report 2026.pdf\"", "annual report 2026.pdf",

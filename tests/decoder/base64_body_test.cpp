@@ -184,6 +184,39 @@ TEST_F(DecodeBodyTest, EndsBeforeAFromLineOnlyAfterAnEmptyLineOfAnMbox) {
   ExpectCases(*this, cases);
 }
 
+// In an mbox a well-formed "From " line (an address or "-", then an asctime
+// date as mbox writers put it) ends a body even right behind a Base64 line,
+// as when a writer stopped in the middle of a mail; a line of prose that
+// begins with "From " stays text, and outside an mbox every such line does.
+TEST_F(DecodeBodyTest, EndsBeforeAWellFormedFromLineOfAnMboxAnywhere) {
+  const std::string from = "\x16\xba&";  // "From" decoded
+  const std::string next = "From alice@example.org Mon Jan  4 22:19:12 2027";
+  const BodyCase cases[] = {
+      {"after a Base64 line", "QUJD\r\n" + next + "\r\nQUJD", "ABC", true, next + "\r\nQUJD", true},
+      {"cut inside a group", "QUJDQU\n" + next + "\n", "ABCA", true, next + "\n", true},
+      {"after LF, the day not padded", "QUJD\nFrom bob@example.org Sun Dec 27 08:05:59 2026", "ABC", true,
+       "From bob@example.org Sun Dec 27 08:05:59 2026", true},
+      {"a sender of -", "QUJD\r\nFrom - Thu Jan  1 00:00:00 1970\r\n", "ABC", true,
+       "From - Thu Jan  1 00:00:00 1970\r\n", true},
+      {"a zone behind the year", "QUJD\r\nFrom a@b.example Tue Feb  3 10:00:00 2026 +0100", "ABC", true,
+       "From a@b.example Tue Feb  3 10:00:00 2026 +0100", true},
+      {"a zone before the year", "QUJD\r\nFrom a@b.example Tue Feb  3 10:00:00 PST 2026", "ABC", true,
+       "From a@b.example Tue Feb  3 10:00:00 PST 2026", true},
+      {"a quoted sender with a blank", "QUJD\r\nFrom \"a b\"@example.org Wed Mar 11 12:13:14 2026", "ABC", true,
+       "From \"a b\"@example.org Wed Mar 11 12:13:14 2026", true},
+      {"prose, text", "QUJD\r\nFrom here on we decode\r\n", "ABC" + from, true, "here on we decode\r\n", true},
+      {"no date, text", "QUJD\r\nFrom alice@example.org\r\n", "ABC" + from, true, "alice@example.org\r\n", true},
+      {"a date of words, text", "QUJD\r\nFrom alice Monday January 4 2027\r\n", "ABC" + from, true,
+       "alice Monday January 4 2027\r\n", true},
+      {"a time out of form, text", "QUJD\r\nFrom a@b Mon Jan  4 22:1:12 2027\r\n", "ABC" + from, true,
+       "a@b Mon Jan  4 22:1:12 2027\r\n", true},
+      {"a two-digit year, text", "QUJD\r\nFrom a@b Mon Jan  4 22:19:12 27\r\n", "ABC" + from, true,
+       "a@b Mon Jan  4 22:19:12 27\r\n", true},
+      {"not an mbox, text", "QUJD\r\n" + next, "ABC" + from, true, next.substr(5)},
+  };
+  ExpectCases(*this, cases);
+}
+
 TEST_F(DecodeBodyTest, EndOfInputLeavesPartEndedAsItWas) {
   appState.partEnded = 1;
   EXPECT_EQ(Decode("QUJD"), "ABC");

@@ -75,11 +75,12 @@ std::ostream& operator<<(std::ostream& os, Mode mode) {
   return os << (mode.mbox ? " in an mbox" : "") << (mode.mime ? " in a MIME part" : "") << ": ";
 }
 
-// A line that begins with '-' stops the call in a MIME part; the caller here
-// finds each is no delimiter, as the body does, and goes on.
+// A line that begins with '-' stops the call in a MIME part, and one that
+// begins "From " after a line not empty in an mbox; the caller here finds
+// each is no delimiter or separator, as the body does, and goes on.
 bool Ends(DecodeStop stop) {
   return stop != DecodeStop::kInput && stop != DecodeStop::kOutput && stop != DecodeStop::kUnits &&
-         stop != DecodeStop::kDashLine;
+         stop != DecodeStop::kDashLine && stop != DecodeStop::kFromText;
 }
 
 // Calls the kernel the way the body does: each span runs from the read
@@ -108,7 +109,7 @@ Run RunKernel(const std::string& text, std::size_t offset, std::size_t spanSize,
     run.stop = r.stop;
     if (r.stop == DecodeStop::kUnits) run.unitStops.emplace_back(run.units, run.consumed);
     if (Ends(r.stop)) return run;
-    if (r.stop == DecodeStop::kDashLine) state.lineStart = false;
+    if (r.stop == DecodeStop::kDashLine || r.stop == DecodeStop::kFromText) state.lineStart = false;
   }
   ADD_FAILURE() << "the kernel makes no progress";
   return run;
@@ -350,16 +351,20 @@ TEST_P(DecodeKernelTest, CarriesTheEmptyLineAcrossEverySplit) {
         struct Run run;  // not the fixture's Run()
         std::size_t ends[] = {split, text.size()};
         for (std::size_t end : ends) {
-          Span in(split % 64, end - run.consumed);
-          std::copy(text.begin() + static_cast<std::ptrdiff_t>(run.consumed),
-                    text.begin() + static_cast<std::ptrdiff_t>(end), in.data);
-          Span out(0, 400);
-          DecodeSpans spans{in.data, end - run.consumed, end == text.size(), out.data, 400, 1000};
-          DecodeKernelResult r = DecodeBase64Span(state, spans);
-          run.output.append(reinterpret_cast<char*>(out.data), r.produced);
-          run.consumed += r.consumed;
-          run.units += r.units;
-          run.stop = r.stop;
+          DecodeKernelResult r;
+          do {
+            if (run.stop == DecodeStop::kFromText) state.lineStart = false;
+            Span in(split % 64, end - run.consumed);
+            std::copy(text.begin() + static_cast<std::ptrdiff_t>(run.consumed),
+                      text.begin() + static_cast<std::ptrdiff_t>(end), in.data);
+            Span out(0, 400);
+            DecodeSpans spans{in.data, end - run.consumed, end == text.size(), out.data, 400, 1000};
+            r = DecodeBase64Span(state, spans);
+            run.output.append(reinterpret_cast<char*>(out.data), r.produced);
+            run.consumed += r.consumed;
+            run.units += r.units;
+            run.stop = r.stop;
+          } while (r.stop == DecodeStop::kFromText);
           if (Ends(r.stop)) break;
         }
         ASSERT_TRUE(run.output == model.output) << run.output.size() << " bytes, " << model.output.size();

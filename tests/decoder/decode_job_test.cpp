@@ -272,12 +272,16 @@ TEST_F(DecodeJobTest, BodyBeginsBehindTheHeaderBlockOfTheName) {
       {"the file name folded onto a continuation line",
        "Content-Disposition: attachment;\r\n filename=\"a.bin\"\r\nContent-Transfer-Encoding: base64\r\n"},
       {"the name line longer than 79 bytes",
-       "Content-Disposition: attachment; filename=\"a.bin\"; x-note=\"" + longValue + "\"\r\n"},
+       "Content-Disposition: attachment; filename=\"a.bin\"; x-note=\"" + longValue + "\"\r\n"
+       "Content-Transfer-Encoding: base64\r\n"},
       {"a continuation longer than 79 bytes",
-       "Content-Type: application/octet-stream; name=\"a.bin\";\r\n\tx-note=\"" + longValue + "\"\r\n"},
+       "Content-Type: application/octet-stream; name=\"a.bin\";\r\n\tx-note=\"" + longValue + "\"\r\n"
+       "Content-Transfer-Encoding: base64\r\n"},
       {"the value folded right after \"name=\"",
-       "Content-Type: application/octet-stream; name=\r\n \"a.bin\"\r\nX-Attachment-Id: f_1\r\n"},
-      {"a field with an empty value", "Content-Type: application/octet-stream; name=\"a.bin\"\r\nX-Empty:\r\n"},
+       "Content-Type: application/octet-stream; name=\r\n \"a.bin\"\r\nX-Attachment-Id: f_1\r\n"
+       "Content-Transfer-Encoding: base64\r\n"},
+      {"a field with an empty value",
+       "Content-Type: application/octet-stream; name=\"a.bin\"\r\nX-Empty:\r\nContent-Transfer-Encoding: base64\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -298,7 +302,8 @@ TEST_F(DecodeJobTest, ANameOnThePartsFirstLineIsSeen) {
   const std::string gif = "R0lGODdhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUQAOw==";
   for (const char* end : {"\r\n", "\n", "\r"}) {
     SCOPED_TRACE(testing::PrintToString(end));
-    std::string input = Put("x.txt", "Content-Type: image/gif; name=\"seen.gif\"" + std::string(end) + end + gif + end);
+    std::string input = Put("x.txt", "Content-Type: image/gif; name=\"seen.gif\"" + std::string(end) +
+                                         "Content-Transfer-Encoding: base64" + end + end + gif + end);
     RunJob(input);
     EXPECT_EQ(Listing(), (Strings{"seen.gif"}));
     EXPECT_EQ(Read("seen.gif"), Base64Decode(gif));
@@ -345,6 +350,43 @@ TEST_F(DecodeJobTest, NamedPartsInEveryEncodingAreWrittenAndTheTextIsPassedOver)
   host->messageBoxes.clear();
   EXPECT_EQ(Listing(), (Strings{"data.bin", "real.gif", "test.txt"}));
   EXPECT_EQ(testing_support::ListDir(inputs->path()), (Strings{"mail.txt", "reply.txt"}));
+}
+
+// A header block with a MIME field and no Content-Transfer-Encoding is 7bit
+// (RFC 2045), at the top level as inside a multipart: a body of letters or
+// digits, which the Base64 alphabet holds, comes out as it stands (Python's
+// get_payload(decode=True) gives the same bytes).
+TEST_F(DecodeJobTest, ABlockWithAMimeFieldAndNoEncodingIs7bit) {
+  const struct {
+    const char* what;
+    std::string mail;
+    const char* body;
+  } cases[] = {
+      {"a named text at the top level", "Content-Type: text/plain; name=\"hello.txt\"\r\n\r\nSalutations\r\n",
+       "Salutations\r\n"},
+      {"digits, named by the disposition alone",
+       "Content-Disposition: attachment; filename=\"hello.txt\"\n\n12345678\n", "12345678\n"},
+      {"a mail's header with MIME-Version",
+       "From: a@example.org\r\nMIME-Version: 1.0\r\nContent-Type: application/octet-stream; name=\"hello.txt\"\r\n"
+       "\r\nQUJD\r\nREVG\r\n",
+       "QUJD\r\nREVG\r\n"},
+      {"inside a multipart",
+       "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+       "--b\r\nContent-Type: text/plain\r\n\r\nHi.\r\n--b\r\nContent-Type: text/plain; name=\"hello.txt\"\r\n\r\nSalutations\r\n--b--\r\n",
+       "Salutations"},
+      {"digits inside a multipart, an attachment",
+       "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: application/octet-stream\n"
+       "Content-Disposition: attachment; filename=hello.txt\n\n20261231\n--b--\n",
+       "20261231"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunJob(Put("mail.eml", c.mail));
+    EXPECT_EQ(Listing(), (Strings{"hello.txt"}));
+    EXPECT_EQ(Read("hello.txt"), c.body);
+    std::filesystem::remove(*dir / "hello.txt");
+  }
+  EXPECT_TRUE(host->messageBoxes.empty());
 }
 
 TEST_F(DecodeJobTest, PartsComeOutInTheirOrderNamedOrKnownBySignature) {
@@ -404,7 +446,8 @@ TEST_F(DecodeJobTest, RepeatedNamesAreNumberedAndSaveAsProposesTheNumber) {
   }
   // With Long Names, the same name twice gets " (2)".
   appState.autoDecode = 1;
-  std::string twice = "Content-Disposition: attachment; filename=\"a b.pdf\"\r\n\r\nQUJD\r\n-\r\n";
+  std::string twice =
+      "Content-Disposition: attachment; filename=\"a b.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\nQUJD\r\n-\r\n";
   RunJob(Put("twice.txt", twice + twice));
   EXPECT_EQ(Listing(), (Strings{"a b (2).pdf", "a b.pdf"}));
   // Only the dialog's own question about each file that was there before.

@@ -232,7 +232,8 @@ class AppTest : public QObject {
     // Shown by its description (the patterns hidden); listed with its patterns.
     QVERIFY2(filters[0].startsWith(selected + " ("), qPrintable(selected + " is not " + filters[0]));
     QCOMPARE(filters[0].section('(', -1).chopped(1).split(' '),
-             (QStringList{"*.eml", "*.mbox", "*.txt", "*.b64", "*.enc"}));
+             (QStringList{"*.eml", "*.mbox", "*.txt", "*.b64", "*.enc", "*.ync", "*.yenc", "*.uue", "*.uu", "*.hqx",
+                          "*.msg", "*.p7m", "*.tnef", "winmail.dat"}));
     QVERIFY2(filters[1].startsWith("All Files"), qPrintable(filters[1]));
     QCOMPARE(filters[1].section('(', -1), QStringLiteral("*.*)"));
   }

@@ -15,7 +15,7 @@ if(NOT EXISTS ${entry})
 endif()
 file(STRINGS ${entry} lines)
 foreach(wanted "[Desktop Entry]" "Type=Application" "Exec=ondrix %f" "Icon=ondrix"
-       "MimeType=message/rfc822;application/mbox;application/vnd.ms-tnef;text/x-uuencode;")
+       "MimeType=message/rfc822;application/mbox;application/vnd.ms-tnef;text/x-uuencode;application/mac-binhex40;application/pkcs7-mime;")
   list(FIND lines "${wanted}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the desktop entry lacks the line: ${wanted}")

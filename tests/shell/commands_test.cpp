@@ -68,10 +68,14 @@ std::vector<Scenario> Scenarios() {
          EXPECT_EQ(d.lStructSize, sizeof(OPENFILENAME));
          // Its own list, with saved mail; the Encode As dialog's lacks it. It
          // opens on the entry of every decoded extension, All Files next.
-         EXPECT_EQ(d.filter, Filter({"Mail and Base64 Files(*.EML;*.MBOX;*.TXT;*.B64;*.ENC)",
-                                     "*.eml;*.mbox;*.txt;*.b64;*.enc", "All Files(*.*)", "*.*",
-                                     "Base64 Encoded Files(*.B64)", "*.b64", "Text Files(*.TXT)", "*.txt",
-                                     "Mail Files(*.EML;*.MBOX)", "*.eml;*.mbox"}));
+         EXPECT_EQ(d.filter,
+                   Filter({"Mail and Encoded Files(*.EML;*.MBOX;*.TXT;*.B64;*.ENC;*.UUE;*.YENC;*.HQX;*.MSG;...)",
+                           "*.eml;*.mbox;*.txt;*.b64;*.enc;*.ync;*.yenc;*.uue;*.uu;*.hqx;*.msg;*.p7m;*.tnef;"
+                           "winmail.dat",
+                           "All Files(*.*)", "*.*", "Base64 Encoded Files(*.B64)", "*.b64", "Text Files(*.TXT)",
+                           "*.txt", "Mail Files(*.EML;*.MBOX)", "*.eml;*.mbox", "Outlook Files(*.MSG;*.TNEF;WINMAIL.DAT)",
+                           "*.msg;*.tnef;winmail.dat", "uuencode, yEnc and BinHex Files(*.UUE;*.UU;*.YENC;*.YNC;*.HQX)",
+                           "*.uue;*.uu;*.yenc;*.ync;*.hqx"}));
          EXPECT_EQ(d.nFilterIndex, 1u);
          EXPECT_EQ(d.flags, 0x1800u);
          EXPECT_EQ(d.file, "");
