@@ -1,7 +1,9 @@
-// A container part (Outlook's winmail.dat, a TNEF stream): its body decoded
-// into memory by the part's transfer decoder, and the files inside it
-// written as parts of their own.
+// A container part (Outlook's winmail.dat, a TNEF stream; an AppleSingle
+// file): its body decoded into memory by the part's transfer decoder, and
+// the files inside it written as parts of their own.
 #include <vector>
+
+#include "decoder/transfer/applesingle.h"
 
 #include "core/helpers.h"
 #include "decoder/job/outcomes.h"
@@ -27,11 +29,15 @@ bool WriteAsItIs(DecodeStep& step, OutputName& output, const Sink& decoded, cons
   return decoded.spilled ? WriteCopy(step, output, decoded.out) : WriteBytes(step, output, bytes, "");
 }
 
-bool WriteFiles(DecodeStep& step, const PartPlaces& places, const std::vector<TnefFile>& files) {
+// The files read out of the container. One without a name of its own goes
+// under the part's name when it is the part's one file (an AppleSingle
+// file's data fork), else is named after the input.
+bool WriteFiles(DecodeStep& step, const PartPlaces& places, const std::vector<TnefFile>& files, bool oneFile) {
   for (const TnefFile& file : files) {
     std::string name = FileNameFrom(file.name);
-    OutputName output = name.empty() ? NamelessOutput(places.namelessDir, places.inputBase, ".bin")
-                                     : NamedOutput(places.namedDir, name);
+    OutputName output = !name.empty() ? NamedOutput(places.namedDir, name)
+                        : oneFile     ? places.output
+                                      : NamelessOutput(places.namelessDir, places.inputBase, ".bin");
     if (!file.whole) {
       // Its bytes are not all in the stream: nothing of it is written.
       RecordOutcome(IDS_CANT_WRITE_OUTPUT, output.path.c_str());
@@ -56,11 +62,13 @@ void WriteContainer(DecodeStep& step, const PartPlaces& places) {
     return ReadFailed(step);
   }
   std::vector<TnefFile> files;
+  const bool appleSingle = DecoderFor(decodeInput.part).container == Container::kAppleSingle;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   TnefResult read = decoded.spilled ? TnefResult::kUnreadable
-                                    : TnefAttachments(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                      bytes.size(), files);
+                    : appleSingle   ? AppleSingleFiles(data, bytes.size(), files)
+                                    : TnefAttachments(data, bytes.size(), files);
   OutputName asItIs = places.output;
-  bool written = read == TnefResult::kFiles ? WriteFiles(step, places, files)
+  bool written = read == TnefResult::kFiles ? WriteFiles(step, places, files, appleSingle)
                                             : WriteAsItIs(step, asItIs, decoded, bytes);
   if (decoded.out != nullptr) platform::StreamDiscard(decoded.out);
   if (!written) return;

@@ -178,6 +178,7 @@ enum class BodyForm {
   kEncoded,    // a MIME body in its transfer encoding
   kUuBlock,    // a uuencoded file in a text, the reader behind its begin line
   kYencBlock,  // a yEnc file in a text, the reader behind its first =ybegin line
+  kBinHexBlock,  // a BinHex file in a text, the reader behind its start line
 };
 
 enum PartFound { kNoPart, kNamedPart, kSniffedPart };
@@ -218,7 +219,8 @@ struct PartSearch {
 // - a "begin MODE NAME" line (uuencode) or a "=ybegin ... name=NAME" line
 //   (yEnc) in a body that is passed over or outside the header blocks: the
 //   block's name (kNamedPart), or, for a name the rules leave empty, ".bin"
-//   (kSniffedPart: named after the input);
+//   (kSniffedPart: named after the input); BinHex's start line likewise,
+//   ".bin" (kSniffedPart), its name being in the file's own header;
 // - a line outside the header blocks and the bodies passed over, among the
 //   first 48 of its part offered, that begins with a known signature (its
 //   extension, `part.detectedType` set, the reader at that line;

@@ -37,7 +37,16 @@ constexpr ContainerRow kContainers[] = {
     {false, "application/vnd.ms-tnef", Container::kTnef},
     {true, "winmail.dat", Container::kTnef},
     {true, "win.dat", Container::kTnef},
+    {false, "application/applesingle", Container::kAppleSingle},
 };
+
+// A BinHex file by its part: its media type (the registered one, and the
+// x- form older programs wrote), or a name ending in ".hqx".
+bool IsBinHexPart(const FoundPart& part) {
+  if (part.type == "application/mac-binhex40" || part.type == "application/x-mac-binhex40") return true;
+  const std::string& name = part.givenName;
+  return name.size() > 4 && platform::EqualIgnoringCase(std::string_view(name).substr(name.size() - 4), ".hqx");
+}
 
 Container ContainerOf(const FoundPart& part) {
   for (const ContainerRow& row : kContainers)
@@ -51,6 +60,8 @@ Container ContainerOf(const FoundPart& part) {
 DecoderChoice DecoderFor(const FoundPart& part) {
   if (part.form == BodyForm::kUuBlock) return {DecodeUuBody, Container::kNone};
   if (part.form == BodyForm::kYencBlock) return {DecodeYencBody, Container::kNone};
+  if (part.form == BodyForm::kBinHexBlock || IsBinHexPart(part))
+    return {DecodeBinHexBody, Container::kNone, BinHexNameAhead};
   const EncodingRow* row = &kPlain;
   for (const EncodingRow& r : kEncodings)
     if (part.encoding == r.encoding) row = &r;
