@@ -192,7 +192,7 @@ TEST(BinHexTest, AnyDisagreementIsBad) {
       {"the data fork's CRC", changed(dataAt + data.size() + 1)},
       {"a resource byte", changed(dataAt + data.size() + 3)},
       {"the resource fork's CRC", changed(stream.size() - 1)},
-      {"a character outside the alphabet", good.substr(0, open + 100) + "o" + good.substr(open + 101)},
+      {"a character outside the alphabet", good.substr(0, open + 100) + "o" + good.substr(open + 100)},
       {"a run with nothing before it", ":" + SixBit(std::string("\x90\x05", 2) + Rle(stream)) + ":\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.text).stage, BinHexStage::kBad) << c.what;
