@@ -41,7 +41,7 @@ class MacFilesTest : public DecodeTest {
 };
 
 TEST_F(MacFilesTest, BinHexAttachmentsAndTextsGiveTheDataForkUnderTheMacName) {
-  for (const char* mail : {"binhex-7bit.eml", "binhex-base64.eml", "binhex-text.eml"}) {
+  for (const char* mail : {"binhex-7bit.eml", "binhex-base64.eml", "binhex-octet.eml", "binhex-text.eml"}) {
     SCOPED_TRACE(mail);
     RunJob(*inputs / mail);
     EXPECT_TRUE(host->messageBoxes.empty());

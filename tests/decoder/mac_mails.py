@@ -5,7 +5,8 @@ Usage: mac_mails.py OUTDIR HQX DATA
 HQX is a BinHex 4.0 file (macutils' binhex writes it), DATA its data fork.
 Writes into OUTDIR, with Python's email package:
   binhex-7bit.eml    an application/mac-binhex40 attachment in 7bit, then after.bin
-  binhex-base64.eml  the same attachment in Base64, then after.bin
+  binhex-base64.eml  the same attachment in Base64, named "file", then after.bin
+  binhex-octet.eml   the same as application/octet-stream named file.hqx
   binhex-text.eml    the BinHex text inside the mail's own text/plain body
   bad-crc.eml        the 7bit attachment with one character of its data changed
   cut.eml            the 7bit attachment cut short
@@ -53,9 +54,9 @@ def mail(subject, text="Here it is.\n"):
     return m
 
 
-def binhex_mail(subject, hqx, cte):
+def binhex_mail(subject, hqx, cte, subtype="mac-binhex40", filename="file.hqx"):
     m = mail(subject)
-    m.add_attachment(hqx, maintype="application", subtype="mac-binhex40", filename="file.hqx", cte=cte)
+    m.add_attachment(hqx, maintype="application", subtype=subtype, filename=filename, cte=cte)
     m.add_attachment(AFTER, maintype="application", subtype="octet-stream", filename="after.bin")
     return m
 
@@ -70,7 +71,8 @@ def main():
         open(os.path.join(out, name), "wb").write(message.as_bytes(policy=SMTP))
 
     put("binhex-7bit.eml", binhex_mail("binhex 7bit", hqx, "7bit"))
-    put("binhex-base64.eml", binhex_mail("binhex base64", hqx, "base64"))
+    put("binhex-base64.eml", binhex_mail("binhex base64", hqx, "base64", filename="file"))
+    put("binhex-octet.eml", binhex_mail("binhex octet", hqx, "base64", subtype="octet-stream"))
     put("binhex-text.eml", mail("binhex text", "Hello,\n\nthe file:\n\n" + text + "\nBye\n"))
     # One character of the data swapped for another of the alphabet: the
     # text still reads, the data fork's CRC disagrees.
