@@ -26,7 +26,10 @@ Reading Read(const std::uint8_t* data, std::size_t size, std::size_t split) {
   fuzzing::Require(taken <= split, "no more characters taken than given");
   if (!d.closed && d.stage != BinHexStage::kBad) BinHexText(d, data + split, size - split, sink);
   FinishMemorySink(sink);
-  return {d.stage, bytes, d.header, BinHexHeaderRead(d), d.dataBytes};
+  // The header's bytes all read (its CRC held, or the data fork's could not
+  // have begun), whatever became of the file after.
+  const bool headerRead = d.headUsed > 0 && d.headUsed == 22 + std::size_t{d.head[0]};
+  return {d.stage, bytes, d.header, headerRead, d.dataBytes};
 }
 
 }  // namespace

@@ -233,6 +233,8 @@ std::size_t BinHexText(BinHexDecoder& d, const unsigned char* text, std::size_t 
       d.closed = true;  // the bits still pending are the last group's padding
       break;
     } else if (v == kOutside) {
+      // What came before it is read as it would be in any split of the text.
+      Expand(d, bytes, o, out);
       d.stage = BinHexStage::kBad;
       return i - 1;
     }
