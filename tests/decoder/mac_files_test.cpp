@@ -41,11 +41,13 @@ class MacFilesTest : public DecodeTest {
 };
 
 TEST_F(MacFilesTest, BinHexAttachmentsAndTextsGiveTheDataForkUnderTheMacName) {
-  for (const char* mail : {"binhex-7bit.eml", "binhex-base64.eml", "binhex-octet.eml", "binhex-text.eml"}) {
+  // binhex's file as it stands, in a plain text file.
+  std::filesystem::copy_file(*inputs / "file.hqx", *inputs / "file.txt");
+  for (const char* mail : {"binhex-7bit.eml", "binhex-base64.eml", "binhex-octet.eml", "binhex-text.eml", "file.txt"}) {
     SCOPED_TRACE(mail);
     RunJob(*inputs / mail);
     EXPECT_TRUE(host->messageBoxes.empty());
-    bool attachment = std::string(mail) != "binhex-text.eml";
+    bool attachment = std::string(mail).find("binhex-text") == std::string::npos && std::string(mail) != "file.txt";
     EXPECT_EQ(Listing(), attachment ? (Strings{"after.bin", kName}) : Strings{kName});
     EXPECT_TRUE(Read(kName) == data);
     for (const std::string& name : Listing()) std::filesystem::remove(*dir / name);
