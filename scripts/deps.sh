@@ -32,7 +32,7 @@ ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[
 ondrix_test_packages=("${ondrix_package_packages[@]}" "${ondrix_fuzz_packages[@]}"
                       python3 coreutils googletest libgtest-dev libbenchmark-dev xvfb xauth
                       man-db groff-base desktop-file-utils shared-mime-info bindfs tnef libgsf-1-114 libemail-outlook-message-perl util-linux mount
-                      lintian zsh)
+                      lintian zsh macutils)
 
 # The Debian package behind each name the CMake files require
 # (find_package NAME or a pkg-config module).

@@ -1,7 +1,10 @@
-// A container part (Outlook's winmail.dat, a TNEF stream; an Outlook .msg
+// A container part (Outlook's winmail.dat, a TNEF stream; an Outlook .msg;
+// an AppleSingle
 // file): its body decoded into memory by the part's transfer decoder, and
 // the files inside it written as parts of their own.
 #include <vector>
+
+#include "decoder/transfer/applesingle.h"
 
 #include "core/helpers.h"
 #include "decoder/job/outcomes.h"
@@ -27,11 +30,15 @@ bool WriteAsItIs(DecodeStep& step, OutputName& output, const Sink& decoded, cons
   return decoded.spilled ? WriteCopy(step, output, decoded.out) : WriteBytes(step, output, bytes, "");
 }
 
-bool WriteFiles(DecodeStep& step, const PartPlaces& places, const std::vector<TnefFile>& files) {
+// The files read out of the container. One without a name of its own goes
+// under the part's name when it is the part's one file (an AppleSingle
+// file's data fork), else is named after the input.
+bool WriteFiles(DecodeStep& step, const PartPlaces& places, const std::vector<TnefFile>& files, bool oneFile) {
   for (const TnefFile& file : files) {
     std::string name = FileNameFrom(file.name);
-    OutputName output = name.empty() ? NamelessOutput(places.namelessDir, places.inputBase, ".bin")
-                                     : NamedOutput(places.namedDir, name);
+    OutputName output = !name.empty() ? NamedOutput(places.namedDir, name)
+                        : oneFile     ? places.output
+                                      : NamelessOutput(places.namelessDir, places.inputBase, ".bin");
     if (!file.whole) {
       // Its bytes are not all in the stream: nothing of it is written.
       RecordOutcome(IDS_CANT_WRITE_OUTPUT, output.path.c_str());
@@ -86,7 +93,10 @@ Unpacked Unpack(Container kind, Sink& decoded, std::string& bytes, std::vector<T
     }
   }
   if (decoded.spilled) return Unpacked::kUnreadable;
-  switch (TnefAttachments(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), files)) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  TnefResult read = kind == Container::kAppleSingle ? AppleSingleFiles(data, bytes.size(), files)
+                                                    : TnefAttachments(data, bytes.size(), files);
+  switch (read) {
     case TnefResult::kFiles:
       return Unpacked::kFiles;
     case TnefResult::kNoFiles:
@@ -123,7 +133,7 @@ void WriteContainer(DecodeStep& step, const PartPlaces& places) {
     return;
   }
   OutputName asItIs = places.output;
-  bool written = read == Unpacked::kFiles ? WriteFiles(step, places, files)
+  bool written = read == Unpacked::kFiles ? WriteFiles(step, places, files, kind == Container::kAppleSingle)
                                           : WriteAsItIs(step, asItIs, decoded, bytes);
   if (decoded.out != nullptr) platform::StreamDiscard(decoded.out);
   if (!written) return;

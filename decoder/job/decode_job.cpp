@@ -57,6 +57,19 @@ void DecodeNextPart(DecodeStep& step) {
   PartFound found = SearchPart(decodeInput.reader, decodeInput.search, decodeJob.mediaTypes, part);
   if (ReaderFailed(decodeInput.reader)) return ReadFailed(step);
   if (found == kNoPart) return EndWithoutPart(step);
+  // A file that names itself in its own header (BinHex) goes under that
+  // name; the part's own stands when the header cannot be read.
+  const DecoderChoice choice = DecoderFor(part);
+  std::string ownName;
+  bool named = choice.nameAhead != nullptr && choice.nameAhead(decodeInput.reader, part, ownName);
+  if (ReaderFailed(decodeInput.reader)) return ReadFailed(step);
+  if (named) {
+    std::string name = FileNameFrom(ownName);
+    if (!name.empty()) {
+      part.name = std::move(name);
+      found = kNamedPart;
+    }
+  }
   // A bare name goes to the current directory.
   std::string namedDir = fromSetting ? outputDir : "";
   const std::string& namelessDir = outputDir;
@@ -68,7 +81,7 @@ void DecodeNextPart(DecodeStep& step) {
 
   if (!IsWindow(appState.hMainWnd)) return PassOverPart(step);
   std::string inputName = std::string(input.name) + input.ext;
-  if (DecoderFor(part).container != Container::kNone)
+  if (choice.container != Container::kNone)
     return WriteContainer(step, PartPlaces{std::move(output), namedDir, namelessDir, input.name, inputName});
   if (!Asked(step, output)) return;
   WriteBody(step, std::move(output), inputName);

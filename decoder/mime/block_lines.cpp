@@ -126,6 +126,8 @@ bool ParseYencEnd(std::string_view line, YencEnd& end) {
   return true;
 }
 
+bool IsBinHexStart(std::string_view line) { return StartsWith(line, "(This file must be converted"); }
+
 bool ParseUuBegin(std::string_view line, UuBegin& begin) {
   line = Body(line);
   if (line.substr(0, 6) != "begin ") return false;

@@ -17,6 +17,11 @@ struct UuBegin {
 };
 bool ParseUuBegin(std::string_view line, UuBegin& begin);
 
+// "(This file must be converted with BinHex 4.0)", which begins a BinHex
+// file: the line starts so up to "converted", the rest being each tool's
+// own (macutils' binhex writes "; you knew that already.)").
+bool IsBinHexStart(std::string_view line);
+
 // "=ybegin part=1 total=2 line=128 size=123456 name=my file.dat": the
 // parameters in any order, name= last and taking the rest of the line (up
 // to its first CR or LF; trailing blanks left out). Absent numbers are 0.

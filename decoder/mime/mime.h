@@ -179,7 +179,8 @@ enum class BodyForm {
   kEncoded,    // a MIME body in its transfer encoding
   kUuBlock,    // a uuencoded file in a text, the reader behind its begin line
   kYencBlock,  // a yEnc file in a text, the reader behind its first =ybegin line
-  kWholeInput, // the whole input is one file (a compound file: an Outlook message)
+  kWholeInput,   // the whole input is one file (a compound file: an Outlook message)
+  kBinHexBlock,  // a BinHex file in a text, the reader behind its start line
 };
 
 enum PartFound { kNoPart, kNamedPart, kSniffedPart };
@@ -219,7 +220,8 @@ struct PartSearch {
 // - a "begin MODE NAME" line (uuencode) or a "=ybegin ... name=NAME" line
 //   (yEnc) in a body that is passed over or outside the header blocks: the
 //   block's name (kNamedPart), or, for a name the rules leave empty, ".bin"
-//   (kSniffedPart: named after the input);
+//   (kSniffedPart: named after the input); BinHex's start line likewise,
+//   ".bin" (kSniffedPart), its name being in the file's own header;
 // - an input that begins with the compound-file signature: the whole
 //   input, one part of type application/vnd.ms-outlook (kWholeInput,
 //   kSniffedPart with ".msg"), for its container to read or write as it is;

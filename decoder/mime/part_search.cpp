@@ -88,6 +88,10 @@ Verdict Judge(BodyReader& r, const HeaderBlock& block, FoundPart& part) {
     return kScanOn;
   }
   if (type.rfind("message/", 0) == 0) return kScanOn;
+  // The header of an AppleDouble pair (the Mac OS resource fork and Finder
+  // data): nothing a file here can hold. Its data fork is the pair's other
+  // part, written as any part.
+  if (type == "application/applefile") return kPassOver;
   std::string encoding = EncodingOf(block);
   std::string name = AttachmentName(block);
   bool attachment = FieldToken(block.disposition) == "attachment";
@@ -132,6 +136,9 @@ bool BlockBegins(const std::string& line, FoundPart& part) {
     if (!ParseYencBegin(line, yenc)) return false;
     raw = yenc.name;
     form = BodyForm::kYencBlock;
+  } else if (line.size() > 8 && line[0] == '(') {
+    if (!IsBinHexStart(line)) return false;
+    form = BodyForm::kBinHexBlock;
   } else {
     return false;
   }

@@ -43,6 +43,7 @@ constexpr ContainerRow kContainers[] = {
     {By::kName, "win.dat", Container::kTnef},
     {By::kType, "application/vnd.ms-outlook", Container::kMsg},
     {By::kExtension, ".msg", Container::kMsg},
+    {By::kType, "application/applesingle", Container::kAppleSingle},
 };
 
 bool Matches(const ContainerRow& row, const FoundPart& part) {
@@ -59,6 +60,14 @@ bool Matches(const ContainerRow& row, const FoundPart& part) {
   return false;
 }
 
+// A BinHex file by its part: its media type (the registered one, and the
+// x- form older programs wrote), or a name ending in ".hqx".
+bool IsBinHexPart(const FoundPart& part) {
+  if (part.type == "application/mac-binhex40" || part.type == "application/x-mac-binhex40") return true;
+  const std::string& name = part.givenName;
+  return name.size() > 4 && platform::EqualIgnoringCase(std::string_view(name).substr(name.size() - 4), ".hqx");
+}
+
 Container ContainerOf(const FoundPart& part) {
   for (const ContainerRow& row : kContainers)
     if (Matches(row, part)) return row.container;
@@ -71,6 +80,8 @@ DecoderChoice DecoderFor(const FoundPart& part) {
   if (part.form == BodyForm::kUuBlock) return {DecodeUuBody, Container::kNone};
   if (part.form == BodyForm::kYencBlock) return {DecodeYencBody, Container::kNone};
   if (part.form == BodyForm::kWholeInput) return {DecodeWholeInput, Container::kMsg};
+  if (part.form == BodyForm::kBinHexBlock || IsBinHexPart(part))
+    return {DecodeBinHexBody, Container::kNone, BinHexNameAhead};
   const EncodingRow* row = &kPlain;
   for (const EncodingRow& r : kEncodings)
     if (part.encoding == r.encoding) row = &r;

@@ -89,18 +89,32 @@ BodyOutcome DecodeUuBody(const BodyParams& params, BodyReader& in, Sink& out);
 BodyOutcome DecodeYencBody(const BodyParams& params, BodyReader& in, Sink& out);
 // A whole input that is one file: its bytes as they stand, to its end.
 BodyOutcome DecodeWholeInput(const BodyParams& params, BodyReader& in, Sink& out);
+// A BinHex 4.0 file (binhex.h): its data fork, from the text's opening ':'
+// (the lines before it passed over) to its closing one; kBadCheck when a
+// CRC disagrees or a character is not BinHex, kCut when the text ends
+// first, and, for a block in a text, kNoData when no text opens on the
+// lines behind its start line.
+BodyOutcome DecodeBinHexBody(const BodyParams& params, BodyReader& in, Sink& out);
+
+// A format that names its file in a header of its own (BinHex) reads that
+// name ahead, before the part's output is named: true with the name, as
+// UTF-8, when the header can be read; the reader is back where it was.
+using BodyNamer = bool (*)(BodyReader& in, const FoundPart& part, std::string& name);
+bool BinHexNameAhead(BodyReader& in, const FoundPart& part, std::string& name);
 
 // A container's files, written through the same naming and safe write as
 // any part.
 enum class Container {
   kNone,
-  kTnef,  // a TNEF stream (winmail.dat): the files inside it
-  kMsg,   // an Outlook message (.msg, a compound file): its attachments
+  kTnef,         // a TNEF stream (winmail.dat): the files inside it
+  kMsg,          // an Outlook message (.msg, a compound file): its attachments
+  kAppleSingle,  // an AppleSingle file: its data fork under its real name
 };
 
 struct DecoderChoice {
   BodyDecoder decode;
   Container container;  // the decoded bytes go to memory and are unpacked
+  BodyNamer nameAhead = nullptr;  // the body names its file
 };
 
 // The one table: the decoder of a found part, by its form and transfer
