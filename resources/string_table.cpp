@@ -23,6 +23,10 @@ const platform::StringResource kStrings[] = {
     {IDS_MAILS_UNREAD, "%u of %u mails could not be read"},
     // A container (a winmail.dat) whose files could not be read out.
     {IDS_NOT_UNPACKED, "Could not be unpacked; written as it is"},
+    // A split message (message/partial) whose fragments did not all come:
+    // nothing of it is written.
+    {IDS_FRAGMENTS_MISSING, "Split message not decoded, fragments missing"},
+    {IDS_FRAGMENTS_OVER, "Split message fragments beyond the limits passed over"},
     // Saved mail (.eml, .mbox) decodes like a text file. The dialog opens on
     // every extension that is decoded, and All Files comes next: the mails
     // of a Maildir or MH folder have no extension.

@@ -9,12 +9,13 @@
 # scripts/try: the Release program without tests, on the console.
 # media-types: /etc/mime.types, read for a nameless part's extension;
 # libc6-dev: the C library's threads (a job's outputs have files opened ahead
-# on a thread).
-ondrix_try_packages=(cmake g++ make pkgconf libc6-dev libedit-dev media-types)
+# on a thread); zlib1g-dev: zlib's header (the library is loaded at the first
+# x-gzip64 body).
+ondrix_try_packages=(cmake g++ make pkgconf libc6-dev libedit-dev zlib1g-dev media-types)
 # scripts/try on a desktop adds the window.
 ondrix_desktop_packages=(qt6-base-dev)
 # scripts/fuzz-smoke and bench/fuzz: the fuzz targets, built with clang.
-ondrix_fuzz_packages=(cmake make pkgconf libc6-dev libedit-dev clang libclang-rt-14-dev)
+ondrix_fuzz_packages=(cmake make pkgconf libc6-dev libedit-dev zlib1g-dev clang libclang-rt-14-dev)
 # scripts/package: the Release program with the window, made into a .deb;
 # CPack computes its dependencies with dpkg-shlibdeps and needs file(1).
 ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[@]}" dpkg-dev file)
@@ -34,7 +35,7 @@ ondrix_test_packages=("${ondrix_package_packages[@]}" "${ondrix_fuzz_packages[@]
 # The Debian package behind each name the CMake files require
 # (find_package NAME or a pkg-config module).
 declare -A ondrix_cmake_providers=(
-  [PkgConfig]=pkgconf [libedit]=libedit-dev [GTest]=libgtest-dev [benchmark]=libbenchmark-dev
+  [PkgConfig]=pkgconf [libedit]=libedit-dev [zlib]=zlib1g-dev [GTest]=libgtest-dev [benchmark]=libbenchmark-dev
   [Qt6]=qt6-base-dev [Threads]=libc6-dev
 )
 

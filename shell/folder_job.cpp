@@ -160,6 +160,8 @@ void RunInputsAsOneJob(const std::vector<JobInput>& inputs, const std::string& t
     ShowBytesDone(done);
   }
   ReportClosedWindow();
+  FinishDecodeJob();
+  ShowFolderOutcomes();
   bool wentWrong = folderJob.stopped || folderJob.inputsUnread > 0 || encodeFailed;
   CopyWhole(appState.currentFile, caption, kPathSize);
   EndFolderJob();

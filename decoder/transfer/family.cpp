@@ -18,6 +18,7 @@ struct EncodingRow {
 constexpr EncodingRow kEncodings[] = {
     {"base64", DecodeBase64Body, true},
     {"quoted-printable", DecodeQuotedPrintableBody, true},
+    {"x-gzip64", DecodeGzip64Body, true},
     {"x-uuencode", DecodeUuBody, false},
     {"uuencode", DecodeUuBody, false},
     {"x-uue", DecodeUuBody, false},
@@ -35,6 +36,7 @@ struct ContainerRow {
 constexpr ContainerRow kContainers[] = {
     {false, "application/ms-tnef", Container::kTnef},
     {false, "application/vnd.ms-tnef", Container::kTnef},
+    {false, "message/partial", Container::kFragment},
     {true, "winmail.dat", Container::kTnef},
     {true, "win.dat", Container::kTnef},
 };
