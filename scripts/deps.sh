@@ -23,13 +23,14 @@ ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[
 # its lintian check, the manual page's check, the fuzz smoke).
 # desktop-file-utils and shared-mime-info: the desktop entry's check. tnef:
 # Debian's TNEF unpacker, the second opinion the winmail.dat reader's files
-# are compared with.
+# are compared with. mpack: its split fragments (mpack -m) are a second set
+# the split-message tests join.
 # util-linux and mount: unshare, mount and umount, for the console test that
 # unmounts the outputs' tmpfs while the program asks. zsh: the shell the zsh
 # completion is tried in (bash is always there).
 ondrix_test_packages=("${ondrix_package_packages[@]}" "${ondrix_fuzz_packages[@]}"
                       python3 coreutils googletest libgtest-dev libbenchmark-dev xvfb xauth
-                      man-db groff-base desktop-file-utils shared-mime-info bindfs tnef util-linux mount
+                      man-db groff-base desktop-file-utils shared-mime-info bindfs tnef mpack util-linux mount
                       lintian zsh)
 
 # The Debian package behind each name the CMake files require
