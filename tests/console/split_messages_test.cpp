@@ -99,6 +99,24 @@ TEST_F(SplitMessagesTest, FragmentsAreJoinedAcrossTheJob) {
   }
 }
 
+// Beyond 10,000 fragments of an id, or 1,000 ids in a job, each is said
+// once and passed over; every other id still missing fragments is said.
+TEST_F(SplitMessagesTest, FragmentsBeyondTheLimitsAreSaidAndPassedOver) {
+  Run("limits.mbox");
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(ListDir(out), std::vector<std::string>{});
+  const std::string over = "ondrix: Split message fragments beyond the limits passed over: ";
+  EXPECT_TRUE(Contains(err, over + "big.29@example.org\n")) << err.substr(0, 2000);
+  EXPECT_TRUE(Contains(err, over + "n999.29@example.org\n")) << err.substr(0, 2000);
+  std::size_t missing = 0;
+  for (std::size_t at = err.find("fragments missing: n"); at != std::string::npos;
+       at = err.find("fragments missing: n", at + 1))
+    ++missing;
+  EXPECT_EQ(missing, 999u);
+  EXPECT_TRUE(Contains(err, "fragments missing: n998.29@example.org: 2 of 2\n"));
+  EXPECT_FALSE(Contains(err, "missing: big.29"));
+}
+
 // A listing shows the joined message's file as it would be written, and
 // writes nothing.
 TEST_F(SplitMessagesTest, AListingShowsTheJoinedMessagesFile) {
