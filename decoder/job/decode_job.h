@@ -92,8 +92,9 @@ extern FolderJob folderJob;
 void StartDecodeJob();
 // A job ends (its runner's last step): each split message still missing
 // fragments is said on standard error with the numbers missing (a warning
-// outcome), and the job's fragments are dropped.
-void FinishDecodeJob();
+// outcome), and the job's fragments are dropped. True when the job met any
+// fragment: it held data, decoded or not.
+bool FinishDecodeJob();
 // An input opens on `in` (null: none is open): nothing is found in it yet,
 // no boundary declared.
 void StartDecodeInput(Stream* in);

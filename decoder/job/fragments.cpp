@@ -136,10 +136,12 @@ void KeepFragment(DecodeStep& step) {
   DecodeNestedInput(step, joined);
 }
 
-void FinishDecodeJob() {
+bool FinishDecodeJob() {
   FragmentStore& fragments = decodeJob.fragments;
+  bool met = !fragments.sets.empty();
   for (const FragmentSet& set : fragments.sets)
     if (!set.joined && !set.overLimit)
       RecordWarning(IDS_FRAGMENTS_MISSING, (set.id + ": " + MissingNumbers(set)).c_str());
   CloseFragmentStore(fragments);
+  return met;
 }

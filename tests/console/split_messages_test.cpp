@@ -57,14 +57,15 @@ struct SplitCase {
   // The file written, compared with Python's; null: nothing is written.
   const char* file;
   int exitCode;
-  const char* errorLine;  // a line standard error must hold; "" for none said
+  const char* errorLine;  // all that standard error says
 };
 
 // In order, out of order, across two inputs of one run and across a
 // folder's mails; one fragment missing; one duplicated (the first kept, the
 // second spoilt); a total given on the last fragment only, as the RFC
 // allows; a mail that is its attachment itself, whose joined header is
-// fragment 1's enclosed one.
+// fragment 1's enclosed one. A job whose split message is not whole says
+// that alone, never "No Data to Decode" besides.
 const SplitCase kSplitCases[] = {
     {"inorder.mbox", "photo.jpg", 0, ""},
     {"shuffled.mbox", "photo.jpg", 0, ""},
@@ -75,6 +76,8 @@ const SplitCase kSplitCases[] = {
      "ondrix: Split message not decoded, fragments missing: photo.29@example.org: 2 of 5\n"},
     {"half1.mbox", nullptr, 1,
      "ondrix: Split message not decoded, fragments missing: photo.29@example.org: 2, 4 of 5\n"},
+    {"half1.mbox missing.mbox", nullptr, 1,
+     "ondrix: Split message not decoded, fragments missing: photo.29@example.org: 2 of 5\n"},
     {"duplicated.mbox", "photo.jpg", 0, ""},
     {"lasttotal.mbox", "photo.jpg", 0, ""},
     {"single.mbox", "alone.jpg", 0, ""},
@@ -94,8 +97,7 @@ TEST_F(SplitMessagesTest, FragmentsAreJoinedAcrossTheJob) {
       EXPECT_EQ(ReadFile(out + c.file), ReadFile(mails + "expected/" + c.file));
       EXPECT_EQ(said, out + c.file + "\n");
     }
-    if (c.errorLine[0] == 0) EXPECT_EQ(err, "");
-    else EXPECT_TRUE(Contains(err, c.errorLine)) << err;
+    EXPECT_EQ(err, c.errorLine);
   }
 }
 
