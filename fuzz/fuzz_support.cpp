@@ -155,6 +155,7 @@ int RunDecodeJob(const std::string& path, std::size_t maxCalls) {
     StartDecodePart();
     Require(++calls <= maxCalls, "every call of the decode loop reads on (no hang)");
   }
+  FinishDecodeJob();  // as the shell ends a job: the split messages left incomplete said
   return static_cast<int>(calls);
 }
 

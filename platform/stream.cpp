@@ -442,6 +442,20 @@ bool StreamScratchToReading(Stream* s) {
   return true;
 }
 
+bool StreamScratchReadAt(Stream* s, std::uint64_t at, void* into, std::size_t n) {
+  if (!s->scratch || !s->writing || !StreamFlush(s)) return false;
+  auto* to = static_cast<unsigned char*>(into);
+  while (n > 0) {
+    ssize_t got = ::pread(s->fd, to, n, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    to += got;
+    at += static_cast<std::uint64_t>(got);
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 void StreamDiscard(Stream* s) {
   if (s != nullptr && s->scratch) {
     ::close(s->fd);

@@ -100,6 +100,11 @@ Stream* StreamOpenScratch(int* error = nullptr);
 // The bytes written so far are read from the start; false when a write
 // failed (the stream is then still to be discarded).
 bool StreamScratchToReading(Stream* s);
+// Reads `n` bytes at offset `at` of a scratch stream still being written
+// (what was written so far, flushed first), leaving its writing where it
+// is: a store of many pieces read back one by one. False when the bytes are
+// not all there or a read or write failed.
+bool StreamScratchReadAt(Stream* s, std::uint64_t at, void* into, std::size_t n);
 
 // Why an input stream could not be had.
 enum class InputFailure {

@@ -29,6 +29,8 @@ constexpr unsigned IDS_DECODE_FILTER = 12;  // the Decode File dialog's Open fil
 constexpr unsigned IDS_CANT_WRITE_SETTINGS = 13;
 constexpr unsigned IDS_MAILS_UNREAD = 14;  // the end of a folder job: a format of two counts
 constexpr unsigned IDS_NOT_UNPACKED = 15;  // said on standard error: a container written as it is
+constexpr unsigned IDS_FRAGMENTS_MISSING = 16;  // said on standard error: a split message's id and missing numbers
+constexpr unsigned IDS_FRAGMENTS_OVER = 17;     // said on standard error: fragments beyond the job's limits
 constexpr unsigned IDS_NO_MSG_LIBRARY = 31;  // said on standard error: a .msg written as it is, no libgsf
 
 // Controls of the Directories dialog.

@@ -23,6 +23,10 @@ const platform::StringResource kStrings[] = {
     {IDS_MAILS_UNREAD, "%u of %u mails could not be read"},
     // A container (a winmail.dat) whose files could not be read out.
     {IDS_NOT_UNPACKED, "Could not be unpacked; written as it is"},
+    // A split message (message/partial) whose fragments did not all come:
+    // nothing of it is written.
+    {IDS_FRAGMENTS_MISSING, "Split message not decoded, fragments missing"},
+    {IDS_FRAGMENTS_OVER, "Split message fragments beyond the limits passed over"},
     // An Outlook .msg file when the compound-file library cannot be loaded.
     {IDS_NO_MSG_LIBRARY, "Could not be unpacked without libgsf (libgsf-1-114); written as it is"},
     // Saved mail (.eml, .mbox) decodes like a text file. The dialog opens on

@@ -74,9 +74,10 @@ void ShowFolderOutcomes() {
 
 // The folder job's one message at its end: "N of M mails could not be
 // read" (captioned with the first of them) when any could not, else "No
-// Data to Decode" when no mail held a part; nothing when it was stopped by
-// a message already shown.
-void EndFolderJob() {
+// Data to Decode" when no mail held a part (a fragment of a split message,
+// said on its own when its message is not whole, is one); nothing when it
+// was stopped by a message already shown.
+void EndFolderJob(bool fragmentsMet) {
   folderJob.running = false;
   if (folderJob.stopped) return;
   if (folderJob.inputsUnread > 0) {
@@ -84,7 +85,7 @@ void EndFolderJob() {
     LoadString(appState.hInstance, IDS_MAILS_UNREAD, format, kMessageSize);
     std::snprintf(appState.messageText, kMessageSize, format, folderJob.inputsUnread, folderJob.inputs);
     MessageBox(nullptr, appState.messageText, folderJob.firstUnread.c_str(), MB_OKCANCEL);
-  } else if (decodeJob.written.count == 0 && (folderJob.encoded == 0 || folderJob.encoded < folderJob.inputs)) {
+  } else if (decodeJob.written.count == 0 && !fragmentsMet && (folderJob.encoded == 0 || folderJob.encoded < folderJob.inputs)) {
     // A job of encodes alone decodes nothing by design; any other, an
     // empty folder among them, says that it found nothing.
     ShowOutcome(IDS_NO_DATA, appState.currentFile);
@@ -160,9 +161,11 @@ void RunInputsAsOneJob(const std::vector<JobInput>& inputs, const std::string& t
     ShowBytesDone(done);
   }
   ReportClosedWindow();
+  bool fragmentsMet = FinishDecodeJob();
+  ShowFolderOutcomes();
   bool wentWrong = folderJob.stopped || folderJob.inputsUnread > 0 || encodeFailed;
   CopyWhole(appState.currentFile, caption, kPathSize);
-  EndFolderJob();
+  EndFolderJob(fragmentsMet);
   appState.inputDone = 1;
   appState.progressSteps = 0;
   SetFolderTitle("", "");

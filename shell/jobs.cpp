@@ -93,6 +93,8 @@ void ReportClosedWindow() {
 void DecodeCurrentFile() {
   WatchForClosedWindow();
   DecodeInputParts();
+  FinishDecodeJob();
+  ShowOutcomes();
   ReportClosedWindow();
 }
 

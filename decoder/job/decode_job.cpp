@@ -81,6 +81,7 @@ void DecodeNextPart(DecodeStep& step) {
 
   if (!IsWindow(appState.hMainWnd)) return PassOverPart(step);
   std::string inputName = std::string(input.name) + input.ext;
+  if (choice.container == Container::kFragment) return KeepFragment(step);
   if (choice.container != Container::kNone)
     return WriteContainer(step, PartPlaces{std::move(output), namedDir, namelessDir, input.name, inputName});
   if (!Asked(step, output)) return;
@@ -103,7 +104,46 @@ Stream* OpenDecodeInput() {
   return in;
 }
 
+// A split message joined inside a joined message, and so on, deeper than
+// this is not decoded: a hostile mail's.
+constexpr int kNestedMessages = 4;
+int nestedDepth = 0;
+
 }  // namespace
+
+void DecodeNestedInput(DecodeStep& step, Stream* joined) {
+  if (nestedDepth >= kNestedMessages) {
+    platform::StreamClose(joined);
+    RecordOutcome(IDS_CANT_WRITE_OUTPUT, InputShownAs(appState.currentFile));
+    return FinishAtInputEnd(step);
+  }
+  ++nestedDepth;
+  InputRecord outer = std::move(decodeInput);
+  StartDecodeInput(joined);
+  decodeInput.inMaildir = outer.inMaildir;
+  decodeInput.noDirectory = outer.noDirectory;
+  decodeInput.filesRecorded = outer.filesRecorded;
+  decodeInput.nested = true;
+  appState.partEnded = 0;
+  bool stopped = false;
+  for (;;) {
+    DecodeStep inner;
+    DecodeNextPart(inner);
+    step.partWritten = step.partWritten || inner.partWritten;
+    step.titleToRestore = step.titleToRestore || inner.titleToRestore;
+    if (inner.input == InputState::kGoesOn) continue;
+    stopped = inner.input == InputState::kStopped;
+    break;
+  }
+  platform::StreamClose(joined);
+  outer.filesRecorded = decodeInput.filesRecorded;
+  decodeInput = std::move(outer);
+  appState.partEnded = 1;
+  --nestedDepth;
+  if (!stopped) return FinishAtInputEnd(step);
+  FinishInput();
+  step.input = InputState::kStopped;
+}
 
 void MarkInputNamed() { decodeJob.inputNamed = true; }
 

@@ -10,6 +10,7 @@
 
 #include "core/appstate.h"
 #include "core/part_record.h"
+#include "decoder/job/fragment_store.h"
 #include "decoder/mime/mime.h"
 #include "decoder/names/media_types.h"
 #include "decoder/names/names.h"
@@ -32,6 +33,9 @@ struct InputRecord {
   // or device read from a copy, or a file named through /dev or /proc
   // (/dev/stdin). Its outputs go where a bare name's go.
   bool noDirectory = false;
+  // It is the joined message of a split one, read inside the input that
+  // completed it: its end is not that input's (FinishInput).
+  bool nested = false;
 };
 
 // A message for the user: string-table entry `id`, captioned with the path
@@ -64,6 +68,8 @@ struct JobRecord {
   // listed in a folder is opened only if it is a regular file, as anything
   // else could keep the job waiting for a writer or reading without end.
   bool inputNamed = false;
+  // The fragments of split messages met in the job (fragments.cpp).
+  FragmentStore fragments;
 };
 
 // A folder job's own state, from its start to its end: its inputs and those
@@ -84,6 +90,11 @@ extern FolderJob folderJob;
 
 // A job starts: no path is taken yet, no name numbered, nothing recorded.
 void StartDecodeJob();
+// A job ends (its runner's last step): each split message still missing
+// fragments is said on standard error with the numbers missing (a warning
+// outcome), and the job's fragments are dropped. True when the job met any
+// fragment: it held data, decoded or not.
+bool FinishDecodeJob();
 // An input opens on `in` (null: none is open): nothing is found in it yet,
 // no boundary declared.
 void StartDecodeInput(Stream* in);

@@ -18,6 +18,8 @@ std::vector<Outcome> TakeOutcomes() {
 }
 
 void FinishInput() {
+  // A joined message ends inside the input it was completed in, which goes on.
+  if (decodeInput.nested) return;
   if (appState.decodeIn != nullptr) platform::StreamClose(appState.decodeIn);
   appState.decodeIn = nullptr;
   appState.inputOpen = 0;

@@ -3,7 +3,8 @@
 
 #include "decoder/job/decode_job.h"
 
-// Closes the input: `inputDone` is set and a new job may start.
+// Closes the input: `inputDone` is set and a new job may start. Nothing for
+// a joined message read inside its input (its reader closes it).
 void FinishInput();
 // A failure that gives up the rest of the input: the message recorded (with
 // the system's reason, when a failed system call caused it), then the input

@@ -72,3 +72,14 @@ struct PartPlaces {
 // the input); the part itself under its output path when it holds none, or
 // when its files cannot be read out, which is said on standard error.
 void WriteContainer(DecodeStep& step, const PartPlaces& places);
+// A fragment of a split message (fragments.cpp): its body kept in the job's
+// store, passed over when beyond the limits, a duplicate (the first of a
+// number is kept) or of an id already joined. The fragment that completes
+// its id has the joined message decoded (DecodeNestedInput) in this step;
+// before that nothing is written for the id.
+void KeepFragment(DecodeStep& step);
+// The joined message `joined` (a scratch stream) decoded as a mail inside
+// the input being read: its parts found by the same reader and search and
+// written as the input's own, numbered on in its records; the stream closed
+// after. A step that gives it up gives up the input too.
+void DecodeNestedInput(DecodeStep& step, Stream* joined);

@@ -15,6 +15,7 @@ void StartDecodeJob() {
   decodeJob.outcomes.clear();
   decodeJob.records.clear();
   decodeJob.inputNamed = false;
+  CloseFragmentStore(decodeJob.fragments);
 }
 
 void StartDecodeInput(Stream* in) {

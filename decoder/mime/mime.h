@@ -198,6 +198,14 @@ struct FoundPart {
   int detectedType = 0;    // the sniffed part's Save As filter entry; 0: none
   std::string name;        // kNamedPart: through the name rules
   std::string extension;   // kSniffedPart: with its dot
+  // A fragment of a split message (message/partial): its id, its number
+  // and the total when given (0: not given, or not a number).
+  std::string partialId;
+  std::uint32_t partialNumber = 0;
+  std::uint32_t partialTotal = 0;
+  // Where its header block's first field line is: a fragment's enclosing
+  // header is read again from there.
+  ReaderMark blockStart{0};
 };
 
 // The search's place in one input.
@@ -214,7 +222,9 @@ struct PartSearch {
 // - a leaf part (not multipart/*, not message/*) with a name, or
 //   Content-Disposition "attachment", or a Base64 body, except a nameless
 //   text/plain or text/html part without "attachment" (the mail's own text).
-//   Its name on `part.name` (kNamedPart); a nameless one gives the extension
+//   Its name on `part.name` (kNamedPart); a message/partial part (a
+//   fragment of a split message, read in 7bit unless declared otherwise)
+//   is such a part too, nameless; a nameless one gives the extension
 //   of its body's signature, else of its declared type in the media-types
 //   table, else ".bin", on `part.extension` (kSniffedPart);
 // - a "begin MODE NAME" line (uuencode) or a "=ybegin ... name=NAME" line

@@ -73,6 +73,30 @@ std::string GivenName(const HeaderBlock& block) {
 
 enum Verdict { kScanOn, kWrite, kPassOver };
 
+// A decimal parameter of up to 9 digits; 0 for none or another text.
+std::uint32_t NumberParameter(const std::string& contentType, const char* attribute) {
+  std::string text = FieldParameter(contentType, attribute);
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  std::uint32_t value = 0;
+  for (char c : text) value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  return value;
+}
+
+// A fragment of a split message (RFC 2046 5.2.2): gathered by the job,
+// whatever its name. Its body is in 7bit, the one encoding the RFC allows,
+// unless another is declared.
+Verdict Fragment(const HeaderBlock& block, FoundPart& part) {
+  part.form = BodyForm::kEncoded;
+  std::string declared = FieldToken(block.transferEncoding);
+  part.encoding = declared.empty() ? "7bit" : declared;
+  part.type = "message/partial";
+  part.fromBlock = true;
+  part.partialId = FieldParameter(block.contentType, "id");
+  part.partialNumber = NumberParameter(block.contentType, "number");
+  part.partialTotal = NumberParameter(block.contentType, "total");
+  return kWrite;
+}
+
 // What one header block means for the search. A block without any MIME
 // field is a mail's own header without MIME structure: its lines are
 // searched on as they are. A multipart holds parts and declares their
@@ -87,6 +111,7 @@ Verdict Judge(BodyReader& r, const HeaderBlock& block, FoundPart& part) {
     if (BoundaryOf(block.contentType, &boundary)) DeclareBoundary(r.delimiters, boundary);
     return kScanOn;
   }
+  if (type == "message/partial") return Fragment(block, part);
   if (type.rfind("message/", 0) == 0) return kScanOn;
   // The header of an AppleDouble pair (the Mac OS resource fork and Finder
   // data): nothing a file here can hold. Its data fork is the pair's other
@@ -212,6 +237,7 @@ PartFound SearchPart(BodyReader& r, PartSearch& search, MediaTypes& mediaTypes, 
   }
   if (BareTnefInput(r, part)) return kSniffedPart;
   HeaderBlock block;
+  ReaderMark blockStart{0};
   bool inBlock = false;
   std::string* field = nullptr;
   std::string line;
@@ -237,6 +263,7 @@ PartFound SearchPart(BodyReader& r, PartSearch& search, MediaTypes& mediaTypes, 
       switch (Judge(r, block, judged)) {
         case kWrite:
           ReturnTo(r, bodyStart);
+          judged.blockStart = blockStart;
           part = std::move(judged);
           if (!part.name.empty()) return kNamedPart;
           part.extension = NamelessExtension(r, mediaTypes, part);
@@ -267,6 +294,7 @@ PartFound SearchPart(BodyReader& r, PartSearch& search, MediaTypes& mediaTypes, 
     if (search.passingOver) continue;
     if (IsHeaderField(line)) {
       block = HeaderBlock();
+      blockStart = at;
       inBlock = true;
       field = FieldOf(block, line);
       continue;

@@ -20,6 +20,7 @@ struct EncodingRow {
 constexpr EncodingRow kEncodings[] = {
     {"base64", DecodeBase64Body, true},
     {"quoted-printable", DecodeQuotedPrintableBody, true},
+    {"x-gzip64", DecodeGzip64Body, true},
     {"x-uuencode", DecodeUuBody, false},
     {"uuencode", DecodeUuBody, false},
     {"x-uue", DecodeUuBody, false},
@@ -39,6 +40,7 @@ struct ContainerRow {
 constexpr ContainerRow kContainers[] = {
     {By::kType, "application/ms-tnef", Container::kTnef},
     {By::kType, "application/vnd.ms-tnef", Container::kTnef},
+    {By::kType, "message/partial", Container::kFragment},
     {By::kName, "winmail.dat", Container::kTnef},
     {By::kName, "win.dat", Container::kTnef},
     {By::kType, "application/vnd.ms-outlook", Container::kMsg},

@@ -74,6 +74,9 @@ struct BodyParams {
 using BodyDecoder = BodyOutcome (*)(const BodyParams& params, BodyReader& in, Sink& out);
 
 BodyOutcome DecodeBase64Body(const BodyParams& params, BodyReader& in, Sink& out);
+// mpack's x-gzip64: Base64, then gunzip; kBadCheck when the gzip stream is
+// broken or cut short (nothing of it is to be kept).
+BodyOutcome DecodeGzip64Body(const BodyParams& params, BodyReader& in, Sink& out);
 // Quoted-printable as Python's email package decodes it.
 BodyOutcome DecodeQuotedPrintableBody(const BodyParams& params, BodyReader& in, Sink& out);
 // 7bit, 8bit, binary: the bytes as they stand.
@@ -109,6 +112,9 @@ enum class Container {
   kTnef,         // a TNEF stream (winmail.dat): the files inside it
   kMsg,          // an Outlook message (.msg, a compound file): its attachments
   kAppleSingle,  // an AppleSingle file: its data fork under its real name
+  // A fragment of a split message (message/partial): gathered by the job,
+  // the joined message decoded once all its fragments are in.
+  kFragment,
 };
 
 struct DecoderChoice {

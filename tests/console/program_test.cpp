@@ -102,7 +102,8 @@ TEST_F(ProgramTest, ARunOnFilesLoadsNoLibraryItDoesNotUse) {
     EXPECT_EQ(exitCode, 0) << input;
     std::string loads = ReadFile(errFile);
     ASSERT_TRUE(Contains(loads, "file=libc.so.6")) << "no loader trace: " << loads;
-    for (const char* library : {"file=libedit", "file=libtinfo", "file=libbsd", "file=libytnef", "file=libgsf"})
+    for (const char* library :
+         {"file=libedit", "file=libtinfo", "file=libbsd", "file=libytnef", "file=libgsf", "file=libz"})
       EXPECT_FALSE(Contains(loads, library)) << input << ": " << library << " loaded\n" << loads;
     // The sanitizers' own run-time may bring the shared C++ library; the
     // program must not ask for it.
