@@ -51,7 +51,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependencies are the libraries the program and the window's module link,
 # and what the program opens by name at run time: the line editor, loaded at
-# a terminal, and the media-types file.
+# a terminal, libcrypto, loaded at the first signed mail, and the media-types
+# file.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libedit2, media-types")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libedit2, libssl3, media-types")
 include(CPack)

@@ -29,6 +29,7 @@ constexpr unsigned IDS_DECODE_FILTER = 12;  // the Decode File dialog's Open fil
 constexpr unsigned IDS_CANT_WRITE_SETTINGS = 13;
 constexpr unsigned IDS_MAILS_UNREAD = 14;  // the end of a folder job: a format of two counts
 constexpr unsigned IDS_NOT_UNPACKED = 15;  // said on standard error: a container written as it is
+constexpr unsigned IDS_ENCRYPTED = 16;     // said on standard error: an encrypted mail written as it is
 
 // Controls of the Directories dialog.
 constexpr int IDC_INPUT_DIR = 700;

@@ -23,6 +23,8 @@ const platform::StringResource kStrings[] = {
     {IDS_MAILS_UNREAD, "%u of %u mails could not be read"},
     // A container (a winmail.dat) whose files could not be read out.
     {IDS_NOT_UNPACKED, "Could not be unpacked; written as it is"},
+    // An S/MIME mail encrypted to its recipient (enveloped-data): no key, no files.
+    {IDS_ENCRYPTED, "Encrypted; written as it is"},
     // Saved mail (.eml, .mbox) decodes like a text file. The dialog opens on
     // every extension that is decoded, and All Files comes next: the mails
     // of a Maildir or MH folder have no extension.

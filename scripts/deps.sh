@@ -9,12 +9,13 @@
 # scripts/try: the Release program without tests, on the console.
 # media-types: /etc/mime.types, read for a nameless part's extension;
 # libc6-dev: the C library's threads (a job's outputs have files opened ahead
-# on a thread).
-ondrix_try_packages=(cmake g++ make pkgconf libc6-dev libedit-dev media-types)
+# on a thread); libssl-dev: libcrypto's headers (the library itself is loaded
+# at the first signed mail).
+ondrix_try_packages=(cmake g++ make pkgconf libc6-dev libedit-dev libssl-dev media-types)
 # scripts/try on a desktop adds the window.
 ondrix_desktop_packages=(qt6-base-dev)
 # scripts/fuzz-smoke and bench/fuzz: the fuzz targets, built with clang.
-ondrix_fuzz_packages=(cmake make pkgconf libc6-dev libedit-dev clang libclang-rt-14-dev)
+ondrix_fuzz_packages=(cmake make pkgconf libc6-dev libedit-dev libssl-dev clang libclang-rt-14-dev)
 # scripts/package: the Release program with the window, made into a .deb;
 # CPack computes its dependencies with dpkg-shlibdeps and needs file(1).
 ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[@]}" dpkg-dev file)
@@ -22,20 +23,21 @@ ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[
 # its lintian check, the manual page's check, the fuzz smoke).
 # desktop-file-utils and shared-mime-info: the desktop entry's check. tnef:
 # Debian's TNEF unpacker, the second opinion the winmail.dat reader's files
-# are compared with.
+# are compared with. openssl: signs and encrypts the S/MIME mails of the
+# tests, and reads their content back as the second opinion.
 # util-linux and mount: unshare, mount and umount, for the console test that
 # unmounts the outputs' tmpfs while the program asks. zsh: the shell the zsh
 # completion is tried in (bash is always there).
 ondrix_test_packages=("${ondrix_package_packages[@]}" "${ondrix_fuzz_packages[@]}"
                       python3 coreutils googletest libgtest-dev libbenchmark-dev xvfb xauth
-                      man-db groff-base desktop-file-utils shared-mime-info bindfs tnef util-linux mount
+                      man-db groff-base desktop-file-utils shared-mime-info bindfs tnef openssl util-linux mount
                       lintian zsh)
 
 # The Debian package behind each name the CMake files require
 # (find_package NAME or a pkg-config module).
 declare -A ondrix_cmake_providers=(
   [PkgConfig]=pkgconf [libedit]=libedit-dev [GTest]=libgtest-dev [benchmark]=libbenchmark-dev
-  [Qt6]=qt6-base-dev [Threads]=libc6-dev
+  [Qt6]=qt6-base-dev [Threads]=libc6-dev [libcrypto]=libssl-dev
 )
 
 # ondrix_apt_install APT_ARGUMENT...: apt-get install -y with the package

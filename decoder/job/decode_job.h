@@ -32,6 +32,10 @@ struct InputRecord {
   // or device read from a copy, or a file named through /dev or /proc
   // (/dev/stdin). Its outputs go where a bare name's go.
   bool noDirectory = false;
+  // How deep a mail inside another input's signed-data this input is (0:
+  // the input itself). A nested input's end and its giving up are its
+  // container's to act on (DecodeNestedMail): they close nothing.
+  std::uint32_t depth = 0;
 };
 
 // A message for the user: string-table entry `id`, captioned with the path

@@ -18,6 +18,7 @@ std::vector<Outcome> TakeOutcomes() {
 }
 
 void FinishInput() {
+  if (decodeInput.depth > 0) return;
   if (appState.decodeIn != nullptr) platform::StreamClose(appState.decodeIn);
   appState.decodeIn = nullptr;
   appState.inputOpen = 0;
@@ -32,8 +33,9 @@ void GiveUpInput(DecodeStep& step, unsigned id, const char* caption, int reason)
 }
 
 void EndWithoutPart(DecodeStep& step) {
-  // After a decoded part this is the normal end of the input.
-  if (appState.partEnded == 0) RecordOutcome(IDS_NO_DATA, InputShownAs(appState.currentFile));
+  // After a decoded part this is the normal end of the input. A nested
+  // mail's end is not its input's: the input's own end decides.
+  if (appState.partEnded == 0 && decodeInput.depth == 0) RecordOutcome(IDS_NO_DATA, InputShownAs(appState.currentFile));
   FinishInput();
   step.input = InputState::kEnded;
   step.noFurtherPart = true;

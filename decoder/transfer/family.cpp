@@ -1,5 +1,7 @@
 // The one table of body decoders: a found part's form and transfer encoding
 // name its decoder; its media type or name, the container it holds.
+#include <string>
+
 #include "decoder/transfer/transfer.h"
 #include "platform/text_helpers.h"
 
@@ -24,25 +26,44 @@ constexpr EncodingRow kEncodings[] = {
 };
 constexpr EncodingRow kPlain = {"", DecodePlainBody, true};
 
-// What declares a container: a media type, or a name in any letter case
-// (Outlook's attachment of a TNEF stream is often application/octet-stream).
+// What declares a container: a media type, or a name or its extension in
+// any letter case (Outlook's attachment of a TNEF stream is often
+// application/octet-stream, and so is a forwarded smime.p7m).
+enum class DeclaredBy { kType, kName, kExtension };
+
 struct ContainerRow {
-  bool byName;
+  DeclaredBy by;
   const char* text;
   Container container;
 };
 
 constexpr ContainerRow kContainers[] = {
-    {false, "application/ms-tnef", Container::kTnef},
-    {false, "application/vnd.ms-tnef", Container::kTnef},
-    {true, "winmail.dat", Container::kTnef},
-    {true, "win.dat", Container::kTnef},
+    {DeclaredBy::kType, "application/ms-tnef", Container::kTnef},
+    {DeclaredBy::kType, "application/vnd.ms-tnef", Container::kTnef},
+    {DeclaredBy::kName, "winmail.dat", Container::kTnef},
+    {DeclaredBy::kName, "win.dat", Container::kTnef},
+    {DeclaredBy::kType, "application/pkcs7-mime", Container::kSignedMail},
+    {DeclaredBy::kType, "application/x-pkcs7-mime", Container::kSignedMail},
+    {DeclaredBy::kExtension, ".p7m", Container::kSignedMail},
 };
+
+bool Declares(const ContainerRow& row, const FoundPart& part) {
+  const std::string& name = part.givenName;
+  std::size_t n = std::char_traits<char>::length(row.text);
+  switch (row.by) {
+    case DeclaredBy::kType:
+      return part.type == row.text;
+    case DeclaredBy::kName:
+      return platform::EqualIgnoringCase(name, row.text);
+    case DeclaredBy::kExtension:
+      return name.size() > n && platform::EqualIgnoringCase(name.substr(name.size() - n), row.text);
+  }
+  return false;
+}
 
 Container ContainerOf(const FoundPart& part) {
   for (const ContainerRow& row : kContainers)
-    if (row.byName ? platform::EqualIgnoringCase(part.givenName, row.text) : part.type == row.text)
-      return row.container;
+    if (Declares(row, part)) return row.container;
   return Container::kNone;
 }
 

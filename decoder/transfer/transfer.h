@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decoder/mime/mime.h"
+#include "decoder/transfer/cms.h"
 #include "decoder/transfer/tnef.h"
 
 // ---- Sinks (sink.cpp) ----
@@ -91,7 +92,8 @@ BodyOutcome DecodeYencBody(const BodyParams& params, BodyReader& in, Sink& out);
 // any part.
 enum class Container {
   kNone,
-  kTnef,  // a TNEF stream (winmail.dat): the files inside it
+  kTnef,        // a TNEF stream (winmail.dat): the files inside it
+  kSignedMail,  // an S/MIME blob (smime.p7m): the mail its signed-data carries
 };
 
 struct DecoderChoice {
@@ -108,3 +110,9 @@ DecoderChoice DecoderFor(const FoundPart& part);
 // A TNEF stream in memory bigger than this is written as it is, not
 // unpacked: a winmail.dat holds what one mail carries.
 inline constexpr std::size_t kContainerMemoryLimit = std::size_t{64} << 20;
+// An S/MIME blob beyond the memory limit is read back from its scratch file
+// for libcrypto up to this size; a bigger one is written as it is. A signed
+// mail may carry what any mail carries, and the library reads from memory.
+inline constexpr std::size_t kSignedMailLimit = std::size_t{512} << 20;
+// Mails nested in signed-data deeper than this are written as they are.
+inline constexpr std::uint32_t kNestedMailDepth = 8;

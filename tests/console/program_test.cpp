@@ -86,7 +86,8 @@ TEST_F(ProgramTest, DecodesTheBundledSampleAndClosesByItself) {
 
 // A run on files with no terminal loads no library it does not use: the line
 // editor waits for a terminal, TNEF streams are read by the program's own
-// reader (no libytnef, ever), and the C++ run-time is the program's own.
+// reader (no libytnef, ever), libcrypto waits for a signed mail, and the C++
+// run-time is the program's own.
 // Each library is time at every start.
 TEST_F(ProgramTest, ARunOnFilesLoadsNoLibraryItDoesNotUse) {
   std::string outDir = home.path() + "/out/";
@@ -101,7 +102,7 @@ TEST_F(ProgramTest, ARunOnFilesLoadsNoLibraryItDoesNotUse) {
     EXPECT_EQ(exitCode, 0) << input;
     std::string loads = ReadFile(errFile);
     ASSERT_TRUE(Contains(loads, "file=libc.so.6")) << "no loader trace: " << loads;
-    for (const char* library : {"file=libedit", "file=libtinfo", "file=libbsd", "file=libytnef"})
+    for (const char* library : {"file=libedit", "file=libtinfo", "file=libbsd", "file=libytnef", "file=libcrypto"})
       EXPECT_FALSE(Contains(loads, library)) << input << ": " << library << " loaded\n" << loads;
     // The sanitizers' own run-time may bring the shared C++ library; the
     // program must not ask for it.
