@@ -52,7 +52,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependencies are the libraries the program and the window's module link,
 # and what the program opens by name at run time: the line editor, loaded at
 # a terminal, the compound-file library, loaded for an Outlook .msg, zlib,
-# loaded at the first x-gzip64 body, and the media-types file.
+# loaded at the first x-gzip64 body, libcrypto, loaded at the first signed
+# mail, and the media-types file.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libedit2, libgsf-1-114, zlib1g, media-types")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libedit2, libgsf-1-114, zlib1g, libssl3, media-types")
 include(CPack)

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <new>
 #include <utility>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -399,6 +400,23 @@ bool StreamCloseOutput(Stream* s, OutputRefusal* refusal, int* error) {
   return ok;
 }
 
+namespace {
+
+// A scratch stream on the unnamed file `fd`, which it owns.
+Stream* ScratchOn(int fd, int* error) {
+  Stream* s = NewStream(fd, true, false);
+  if (s == nullptr) {
+    *error = ENOMEM;
+    ::close(fd);
+    return nullptr;
+  }
+  s->output.fd = fd;
+  s->scratch = true;
+  return s;
+}
+
+}  // namespace
+
 Stream* StreamOpenScratch(int* error) {
   error = ReasonPlace(error);
   *error = 0;
@@ -415,15 +433,18 @@ Stream* StreamOpenScratch(int* error) {
     }
     ::unlink(path.c_str());
   }
-  Stream* s = NewStream(fd, true, false);
-  if (s == nullptr) {
-    *error = ENOMEM;
-    ::close(fd);
+  return ScratchOn(fd, error);
+}
+
+Stream* StreamOpenMemoryScratch(int* error) {
+  error = ReasonPlace(error);
+  *error = 0;
+  int fd = ::memfd_create("ondrix-scratch", MFD_CLOEXEC);
+  if (fd < 0) {
+    *error = errno;
     return nullptr;
   }
-  s->output.fd = fd;
-  s->scratch = true;
-  return s;
+  return ScratchOn(fd, error);
 }
 
 bool StreamScratchToReading(Stream* s) {

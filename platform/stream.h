@@ -97,6 +97,9 @@ void StreamDiscard(Stream* s);
 // closed or discarded, whatever became of the program. Null when none can
 // be made.
 Stream* StreamOpenScratch(int* error = nullptr);
+// A scratch stream held in memory (an anonymous memory file): for a listing,
+// which makes no file, not even a temporary one.
+Stream* StreamOpenMemoryScratch(int* error = nullptr);
 // The bytes written so far are read from the start; false when a write
 // failed (the stream is then still to be discarded).
 bool StreamScratchToReading(Stream* s);

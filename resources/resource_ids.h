@@ -32,6 +32,7 @@ constexpr unsigned IDS_NOT_UNPACKED = 15;  // said on standard error: a containe
 constexpr unsigned IDS_FRAGMENTS_MISSING = 16;  // said on standard error: a split message's id and missing numbers
 constexpr unsigned IDS_FRAGMENTS_OVER = 17;     // said on standard error: fragments beyond the job's limits
 constexpr unsigned IDS_NO_MSG_LIBRARY = 31;  // said on standard error: a .msg written as it is, no libgsf
+constexpr unsigned IDS_ENCRYPTED = 18;     // said on standard error: an encrypted mail written as it is
 
 // Controls of the Directories dialog.
 constexpr int IDC_INPUT_DIR = 700;

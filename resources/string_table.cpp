@@ -29,6 +29,8 @@ const platform::StringResource kStrings[] = {
     {IDS_FRAGMENTS_OVER, "Split message fragments beyond the limits passed over"},
     // An Outlook .msg file when the compound-file library cannot be loaded.
     {IDS_NO_MSG_LIBRARY, "Could not be unpacked without libgsf (libgsf-1-114); written as it is"},
+    // An S/MIME mail encrypted to its recipient (enveloped-data): no key, no files.
+    {IDS_ENCRYPTED, "Encrypted; written as it is"},
     // Saved mail (.eml, .mbox) decodes like a text file. The dialog opens on
     // every extension that is decoded (winmail.dat, a name and no
     // extension, among them), and All Files comes next: the mails of a

@@ -10,13 +10,15 @@
 # media-types: /etc/mime.types, read for a nameless part's extension;
 # libc6-dev: the C library's threads (a job's outputs have files opened ahead
 # on a thread); zlib1g-dev: zlib's header (the library is loaded at the first
-# x-gzip64 body).
-ondrix_try_packages=(cmake g++ make pkgconf libc6-dev libedit-dev zlib1g-dev media-types)
+# x-gzip64 body); libssl-dev: libcrypto's headers (the library itself is
+# loaded at the first signed mail).
+ondrix_try_packages=(cmake g++ make pkgconf libc6-dev libedit-dev zlib1g-dev libssl-dev media-types)
 # scripts/try on a desktop adds the window.
 ondrix_desktop_packages=(qt6-base-dev)
 # scripts/fuzz-smoke and bench/fuzz: the fuzz targets, built with clang;
 # libgsf-1-114 for the .msg target to reach past the library's loading.
-ondrix_fuzz_packages=(cmake make pkgconf libc6-dev libedit-dev zlib1g-dev clang libclang-rt-14-dev libgsf-1-114)
+ondrix_fuzz_packages=(cmake make pkgconf libc6-dev libedit-dev zlib1g-dev libssl-dev clang libclang-rt-14-dev
+                      libgsf-1-114)
 # scripts/package: the Release program with the window, made into a .deb;
 # CPack computes its dependencies with dpkg-shlibdeps and needs file(1).
 ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[@]}" dpkg-dev file)
@@ -27,20 +29,22 @@ ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[
 # are compared with. libgsf-1-114: the compound-file reader the .msg reader
 # loads; libemail-outlook-message-perl: msgconvert, the second opinion its
 # files are compared with. mpack: its split fragments (mpack -m) are a
-# second set the split-message tests join.
+# second set the split-message tests join. openssl: signs and encrypts the
+# S/MIME mails of the tests, and reads their content back as the second
+# opinion.
 # util-linux and mount: unshare, mount and umount, for the console test that
 # unmounts the outputs' tmpfs while the program asks. zsh: the shell the zsh
 # completion is tried in (bash is always there).
 ondrix_test_packages=("${ondrix_package_packages[@]}" "${ondrix_fuzz_packages[@]}"
                       python3 coreutils googletest libgtest-dev libbenchmark-dev xvfb xauth
                       man-db groff-base desktop-file-utils shared-mime-info bindfs tnef libgsf-1-114
-                      libemail-outlook-message-perl mpack util-linux mount lintian zsh macutils)
+                      libemail-outlook-message-perl mpack openssl util-linux mount lintian zsh macutils)
 
 # The Debian package behind each name the CMake files require
 # (find_package NAME or a pkg-config module).
 declare -A ondrix_cmake_providers=(
   [PkgConfig]=pkgconf [libedit]=libedit-dev [zlib]=zlib1g-dev [GTest]=libgtest-dev [benchmark]=libbenchmark-dev
-  [Qt6]=qt6-base-dev [Threads]=libc6-dev
+  [Qt6]=qt6-base-dev [Threads]=libc6-dev [libcrypto]=libssl-dev
 )
 
 # ondrix_apt_install APT_ARGUMENT...: apt-get install -y with the package

@@ -1,7 +1,7 @@
 // A container part (Outlook's winmail.dat, a TNEF stream; an Outlook .msg;
-// an AppleSingle
-// file): its body decoded into memory by the part's transfer decoder, and
-// the files inside it written as parts of their own.
+// an AppleSingle file; an S/MIME blob): its body decoded into memory by the
+// part's transfer decoder, and the files inside it written as parts of
+// their own.
 #include <vector>
 
 #include "decoder/transfer/applesingle.h"
@@ -11,12 +11,7 @@
 #include "decoder/job/part_writes.h"
 #include "resources/resource_ids.h"
 
-namespace {
-
-// The part as it is: the decoded bytes in memory, or in the scratch file a
-// stream too big for memory went on in; a listing, which keeps no bytes
-// beyond memory, has their count; `output.path` then names the file written.
-bool WriteAsItIs(DecodeStep& step, OutputName& output, const Sink& decoded, const std::string& bytes) {
+bool WriteContainerAsItIs(DecodeStep& step, OutputName& output, const Sink& decoded, const std::string& bytes) {
   if (!Asked(step, output)) return false;
   if (decoded.failed) {
     // The bytes beyond memory had nowhere to go.
@@ -29,6 +24,8 @@ bool WriteAsItIs(DecodeStep& step, OutputName& output, const Sink& decoded, cons
   }
   return decoded.spilled ? WriteCopy(step, output, decoded.out) : WriteBytes(step, output, bytes, "");
 }
+
+namespace {
 
 // The files read out of the container. One without a name of its own goes
 // under the part's name when it is the part's one file (an AppleSingle
@@ -107,12 +104,42 @@ Unpacked Unpack(Container kind, Sink& decoded, std::string& bytes, std::vector<T
   return Unpacked::kUnreadable;
 }
 
+// The files a TNEF stream, a .msg or an AppleSingle file holds, or the part
+// as it is. False when the input is given up; `*noFiles` set, with nothing
+// written, for a message that holds only its text.
+bool WriteUnpacked(DecodeStep& step, const PartPlaces& places, Container kind, Sink& decoded, std::string& bytes,
+                   bool* noFiles) {
+  std::vector<TnefFile> files;
+  // A listing keeps no bytes beyond memory: a .msg that went beyond it is
+  // listed as it is.
+  Unpacked read = Unpack(kind, decoded, bytes, files);
+  // A message without attachments has only its text, which is not written.
+  if (read == Unpacked::kNoFiles && kind == Container::kMsg) {
+    *noFiles = true;
+    return true;
+  }
+  OutputName asItIs = places.output;
+  bool written = read == Unpacked::kFiles ? WriteFiles(step, places, files, kind == Container::kAppleSingle)
+                                          : WriteContainerAsItIs(step, asItIs, decoded, bytes);
+  if (!written) return false;
+  // A stream without files is a winmail.dat as it should be; a container
+  // whose files could not be read out is said.
+  if (read == Unpacked::kUnreadable) RecordWarning(IDS_NOT_UNPACKED, asItIs.path.c_str());
+  if (read == Unpacked::kNoLibrary) RecordWarning(IDS_NO_MSG_LIBRARY, asItIs.path.c_str());
+  return true;
+}
+
 }  // namespace
 
 void WriteContainer(DecodeStep& step, const PartPlaces& places) {
   SetJobTitle("decoding ", places.inputName.c_str());
+  const bool signedMail = DecoderFor(decodeInput.part).container == Container::kSignedMail;
   std::string bytes;
-  Sink decoded = MemorySink(&bytes, kContainerMemoryLimit, !ListsOnly());
+  // A listing keeps a signed mail's blob in memory up to the size a run
+  // reads back for the library: no scratch file is made for it.
+  Sink decoded = ListsOnly() ? MemorySink(&bytes, signedMail ? kSignedMailLimit : kContainerMemoryLimit, false)
+                             : MemorySink(&bytes, kContainerMemoryLimit);
+  const WORD partEndedBefore = appState.partEnded;
   DecodeFoundBody(decoded);
   FinishMemorySink(decoded);
   if (ReaderFailed(decodeInput.reader)) {
@@ -121,27 +148,23 @@ void WriteContainer(DecodeStep& step, const PartPlaces& places) {
     return ReadFailed(step);
   }
   const Container kind = DecoderFor(decodeInput.part).container;
-  std::vector<TnefFile> files;
-  // A listing keeps no bytes beyond memory: a .msg that went beyond it is
-  // listed as it is.
-  Unpacked read = Unpack(kind, decoded, bytes, files);
-  // A message without attachments has only its text, which is not written.
-  if (read == Unpacked::kNoFiles && kind == Container::kMsg) {
+  bool noFiles = false;
+  bool written = signedMail ? WriteSignedMail(step, places, decoded, bytes)
+                            : WriteUnpacked(step, places, kind, decoded, bytes, &noFiles);
+  if (decoded.out != nullptr) platform::StreamDiscard(decoded.out);
+  if (!written) return;
+  if (noFiles) {
     RestoreTitle();
-    if (decoded.out != nullptr) platform::StreamDiscard(decoded.out);
     if (decodeInput.reader.end == BodyEnd::kInputEnd) EndWithoutPart(step);
     return;
   }
-  OutputName asItIs = places.output;
-  bool written = read == Unpacked::kFiles ? WriteFiles(step, places, files, kind == Container::kAppleSingle)
-                                          : WriteAsItIs(step, asItIs, decoded, bytes);
-  if (decoded.out != nullptr) platform::StreamDiscard(decoded.out);
-  if (!written) return;
-  // A stream without files is a winmail.dat as it should be; a container
-  // whose files could not be read out is said.
-  if (read == Unpacked::kUnreadable) RecordWarning(IDS_NOT_UNPACKED, asItIs.path.c_str());
-  if (read == Unpacked::kNoLibrary) RecordWarning(IDS_NO_MSG_LIBRARY, asItIs.path.c_str());
-  step.partWritten = true;
   step.titleToRestore = true;
+  if (!signedMail) step.partWritten = true;
+  if (!step.partWritten) {
+    // A signed mail of nothing but text is no part decoded: its input ends
+    // as a mail of nothing but text does.
+    appState.partEnded = partEndedBefore;
+    if (decodeInput.reader.end == BodyEnd::kInputEnd) return EndWithoutPart(step);
+  }
   FinishAtInputEnd(step);
 }

@@ -45,8 +45,8 @@ void PassOverPart(DecodeStep& step) {
   }
 }
 
-// One part of the open input: its name or signature, its output path, then
-// its body.
+}  // namespace
+
 void DecodeNextPart(DecodeStep& step) {
   PathParts input;
   SplitPath(InputShownAs(appState.currentFile), &input);
@@ -87,6 +87,8 @@ void DecodeNextPart(DecodeStep& step) {
   if (!Asked(step, output)) return;
   WriteBody(step, std::move(output), inputName);
 }
+
+namespace {
 
 // The stream of `currentFile`: standard input, whatever its descriptor
 // is; a FIFO or a device only when named as an input (copied whole); else

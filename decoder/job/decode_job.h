@@ -36,6 +36,10 @@ struct InputRecord {
   // It is the joined message of a split one, read inside the input that
   // completed it: its end is not that input's (FinishInput).
   bool nested = false;
+  // How deep a mail inside another input's signed-data this input is (0:
+  // the input itself). A nested input's end and its giving up are its
+  // container's to act on (DecodeNestedMail): they close nothing.
+  std::uint32_t depth = 0;
 };
 
 // A message for the user: string-table entry `id`, captioned with the path

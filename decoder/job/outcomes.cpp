@@ -18,8 +18,9 @@ std::vector<Outcome> TakeOutcomes() {
 }
 
 void FinishInput() {
-  // A joined message ends inside the input it was completed in, which goes on.
-  if (decodeInput.nested) return;
+  // A joined message or a signed mail's content ends inside the input that
+  // holds it, which goes on.
+  if (decodeInput.nested || decodeInput.depth > 0) return;
   if (appState.decodeIn != nullptr) platform::StreamClose(appState.decodeIn);
   appState.decodeIn = nullptr;
   appState.inputOpen = 0;
@@ -34,8 +35,9 @@ void GiveUpInput(DecodeStep& step, unsigned id, const char* caption, int reason)
 }
 
 void EndWithoutPart(DecodeStep& step) {
-  // After a decoded part this is the normal end of the input.
-  if (appState.partEnded == 0) RecordOutcome(IDS_NO_DATA, InputShownAs(appState.currentFile));
+  // After a decoded part this is the normal end of the input. A nested
+  // mail's end is not its input's: the input's own end decides.
+  if (appState.partEnded == 0 && decodeInput.depth == 0) RecordOutcome(IDS_NO_DATA, InputShownAs(appState.currentFile));
   FinishInput();
   step.input = InputState::kEnded;
   step.noFurtherPart = true;

@@ -83,3 +83,25 @@ void KeepFragment(DecodeStep& step);
 // written as the input's own, numbered on in its records; the stream closed
 // after. A step that gives it up gives up the input too.
 void DecodeNestedInput(DecodeStep& step, Stream* joined);
+
+// One part of the open input (`decodeInput`): its name or signature, its
+// output path, then its body, or the files of the container it is.
+void DecodeNextPart(DecodeStep& step);
+// The part as it is under `output`: the decoded bytes in memory, or in the
+// scratch file a body too big for memory went on in (`decoded.out`); a
+// listing, which keeps no bytes beyond memory, records their count. False
+// when the input is given up; `output.path` then names the file written.
+bool WriteContainerAsItIs(DecodeStep& step, OutputName& output, const Sink& decoded, const std::string& bytes);
+// An S/MIME blob (smime.p7m) decoded into `decoded` (`bytes`, or its
+// scratch file): the mail its signed-data carries decoded as a nested input
+// (DecodeNestedMail); anything else written as it is, said on standard error
+// unless it is a blob of certificates or a detached signature.
+// `step.partWritten` tells whether a file came of it. False when the input
+// is given up.
+bool WriteSignedMail(DecodeStep& step, const PartPlaces& places, Sink& decoded, std::string& bytes);
+// `content`, read from its start, decoded as a mail inside the open input:
+// its parts written as the input's own (the same names, numbering, records
+// and Save As), one nesting deeper; it is closed after. `step.partWritten`
+// is set when a file of it was. False when the input is given up, as a part
+// of its own would give it up.
+bool DecodeNestedMail(DecodeStep& step, Stream* content);

@@ -1,6 +1,7 @@
 // The one table of body decoders: a found part's form and transfer encoding
 // name its decoder; its media type or name, the container it holds.
 #include <cstring>
+#include <string>
 
 #include "decoder/transfer/transfer.h"
 #include "platform/text_helpers.h"
@@ -46,6 +47,9 @@ constexpr ContainerRow kContainers[] = {
     {By::kType, "application/vnd.ms-outlook", Container::kMsg},
     {By::kExtension, ".msg", Container::kMsg},
     {By::kType, "application/applesingle", Container::kAppleSingle},
+    {By::kType, "application/pkcs7-mime", Container::kSignedMail},
+    {By::kType, "application/x-pkcs7-mime", Container::kSignedMail},
+    {By::kExtension, ".p7m", Container::kSignedMail},
 };
 
 bool Matches(const ContainerRow& row, const FoundPart& part) {

@@ -12,6 +12,7 @@
 
 #include "decoder/mime/mime.h"
 #include "decoder/transfer/outlook_msg.h"
+#include "decoder/transfer/cms.h"
 #include "decoder/transfer/tnef.h"
 
 // ---- Sinks (sink.cpp) ----
@@ -115,6 +116,7 @@ enum class Container {
   // A fragment of a split message (message/partial): gathered by the job,
   // the joined message decoded once all its fragments are in.
   kFragment,
+  kSignedMail,  // an S/MIME blob (smime.p7m): the mail its signed-data carries
 };
 
 struct DecoderChoice {
@@ -132,3 +134,9 @@ DecoderChoice DecoderFor(const FoundPart& part);
 // A TNEF stream in memory bigger than this is written as it is, not
 // unpacked: a winmail.dat holds what one mail carries.
 inline constexpr std::size_t kContainerMemoryLimit = std::size_t{64} << 20;
+// An S/MIME blob beyond the memory limit is read back from its scratch file
+// for libcrypto up to this size; a bigger one is written as it is. A signed
+// mail may carry what any mail carries, and the library reads from memory.
+inline constexpr std::size_t kSignedMailLimit = std::size_t{512} << 20;
+// Mails nested in signed-data deeper than this are written as they are.
+inline constexpr std::uint32_t kNestedMailDepth = 8;

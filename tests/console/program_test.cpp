@@ -86,7 +86,8 @@ TEST_F(ProgramTest, DecodesTheBundledSampleAndClosesByItself) {
 
 // A run on files with no terminal loads no library it does not use: the line
 // editor waits for a terminal, TNEF streams are read by the program's own
-// reader (no libytnef, ever), libgsf waits for an Outlook .msg, and the C++
+// reader (no libytnef, ever), libgsf waits for an Outlook .msg, libcrypto
+// for a signed mail, and the C++
 // run-time is the program's own.
 // Each library is time at every start.
 TEST_F(ProgramTest, ARunOnFilesLoadsNoLibraryItDoesNotUse) {
@@ -102,8 +103,8 @@ TEST_F(ProgramTest, ARunOnFilesLoadsNoLibraryItDoesNotUse) {
     EXPECT_EQ(exitCode, 0) << input;
     std::string loads = ReadFile(errFile);
     ASSERT_TRUE(Contains(loads, "file=libc.so.6")) << "no loader trace: " << loads;
-    for (const char* library :
-         {"file=libedit", "file=libtinfo", "file=libbsd", "file=libytnef", "file=libgsf", "file=libz"})
+    for (const char* library : {"file=libedit", "file=libtinfo", "file=libbsd", "file=libytnef", "file=libgsf",
+                                "file=libz", "file=libcrypto"})
       EXPECT_FALSE(Contains(loads, library)) << input << ": " << library << " loaded\n" << loads;
     // The sanitizers' own run-time may bring the shared C++ library; the
     // program must not ask for it.
