@@ -25,10 +25,11 @@ bool IsUuBeginLine(std::string_view line) {
   return name != std::string_view::npos;
 }
 
-// A line that begins an encoded file in a text.
+// A line that begins an encoded file in a text. BinHex's start line is
+// known by its first words: macutils' binhex ends it "; you knew that
+// already.)" where others write "with BinHex 4.0)".
 bool BeginsEncodedFile(std::string_view line) {
-  return StartsWith(line, "=ybegin ") || IsUuBeginLine(line) ||
-         StartsWith(line, "(This file must be converted with BinHex 4.0)");
+  return StartsWith(line, "=ybegin ") || IsUuBeginLine(line) || StartsWith(line, "(This file must be converted");
 }
 
 std::uint32_t Little(const unsigned char* p, int bytes) {

@@ -120,6 +120,7 @@ TEST(HoldsEncodedFile, FromTheFirstBytesAndFromTheFile) {
       {"YencLine", "Here it is:\r\n=ybegin line=128 size=3 name=a.bin\r\n", true},
       {"YencWithoutItsBlank", "=ybeginning\n", false},
       {"BinHexStartLine", "\n(This file must be converted with BinHex 4.0)\n:", true},
+      {"BinHexStartLineAsMacutilsWritesIt", "(This file must be converted; you knew that already.)\n\n:", true},
       {"BinHexInProse", "Note: (This file must be converted with BinHex 4.0)\n", false},
       {"TnefSignature", std::string("\x78\x9F\x3E\x22\x01\x00", 6), true},
       {"TnefSignatureLater", std::string("x\x78\x9F\x3E\x22", 5), false},
