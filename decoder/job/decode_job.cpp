@@ -106,45 +106,21 @@ Stream* OpenDecodeInput() {
   return in;
 }
 
-// A split message joined inside a joined message, and so on, deeper than
-// this is not decoded: a hostile mail's.
-constexpr int kNestedMessages = 4;
-int nestedDepth = 0;
-
 }  // namespace
 
 void DecodeNestedInput(DecodeStep& step, Stream* joined) {
-  if (nestedDepth >= kNestedMessages) {
+  // A split message joined inside a joined message, and so on, deeper than
+  // mails nest in signed mails is not decoded: a hostile mail's.
+  if (decodeInput.depth >= kNestedMailDepth) {
     platform::StreamClose(joined);
     RecordOutcome(IDS_CANT_WRITE_OUTPUT, InputShownAs(appState.currentFile));
     return FinishAtInputEnd(step);
   }
-  ++nestedDepth;
-  InputRecord outer = std::move(decodeInput);
-  StartDecodeInput(joined);
-  decodeInput.inMaildir = outer.inMaildir;
-  decodeInput.noDirectory = outer.noDirectory;
-  decodeInput.filesRecorded = outer.filesRecorded;
-  decodeInput.nested = true;
   appState.partEnded = 0;
-  bool stopped = false;
-  for (;;) {
-    DecodeStep inner;
-    DecodeNextPart(inner);
-    step.partWritten = step.partWritten || inner.partWritten;
-    step.titleToRestore = step.titleToRestore || inner.titleToRestore;
-    if (inner.input == InputState::kGoesOn) continue;
-    stopped = inner.input == InputState::kStopped;
-    break;
-  }
-  platform::StreamClose(joined);
-  outer.filesRecorded = decodeInput.filesRecorded;
-  decodeInput = std::move(outer);
+  if (!DecodeNestedMail(step, joined)) return;
+  // A joined message is data of its input, whatever it held.
   appState.partEnded = 1;
-  --nestedDepth;
-  if (!stopped) return FinishAtInputEnd(step);
-  FinishInput();
-  step.input = InputState::kStopped;
+  FinishAtInputEnd(step);
 }
 
 void MarkInputNamed() { decodeJob.inputNamed = true; }

@@ -33,11 +33,8 @@ struct InputRecord {
   // or device read from a copy, or a file named through /dev or /proc
   // (/dev/stdin). Its outputs go where a bare name's go.
   bool noDirectory = false;
-  // It is the joined message of a split one, read inside the input that
-  // completed it: its end is not that input's (FinishInput).
-  bool nested = false;
-  // How deep a mail inside another input's signed-data this input is (0:
-  // the input itself). A nested input's end and its giving up are its
+  // How deep a mail inside another input this input is (0: the input
+  // itself; a signed mail's content or a split message's joined whole). A nested input's end and its giving up are its
   // container's to act on (DecodeNestedMail): they close nothing.
   std::uint32_t depth = 0;
 };

@@ -20,7 +20,7 @@ std::vector<Outcome> TakeOutcomes() {
 void FinishInput() {
   // A joined message or a signed mail's content ends inside the input that
   // holds it, which goes on.
-  if (decodeInput.nested || decodeInput.depth > 0) return;
+  if (decodeInput.depth > 0) return;
   if (appState.decodeIn != nullptr) platform::StreamClose(appState.decodeIn);
   appState.decodeIn = nullptr;
   appState.inputOpen = 0;

@@ -138,5 +138,6 @@ inline constexpr std::size_t kContainerMemoryLimit = std::size_t{64} << 20;
 // for libcrypto up to this size; a bigger one is written as it is. A signed
 // mail may carry what any mail carries, and the library reads from memory.
 inline constexpr std::size_t kSignedMailLimit = std::size_t{512} << 20;
-// Mails nested in signed-data deeper than this are written as they are.
+// Mails nested in others (signed-data, split messages) deeper than this are
+// not opened: a signed one is written as it is.
 inline constexpr std::uint32_t kNestedMailDepth = 8;
