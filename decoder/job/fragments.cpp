@@ -75,11 +75,14 @@ std::string MissingNumbers(const FragmentSet& set) {
     while (last < end && set.numbers.count(last + 1) == 0) ++last;
     if (!text.empty()) text += ", ";
     text += std::to_string(n);
-    if (last > n) text += "-" + std::to_string(last);
+    // Appended piece by piece: GCC 12 sees a false overlap in a literal
+    // plus a temporary string (-Wrestrict).
+    if (last > n) text.append("-").append(std::to_string(last));
     n = last;
   }
-  if (set.total != 0) return text + " of " + std::to_string(set.total);
-  return (text.empty() ? "" : text + " and ") + "the last (after " + std::to_string(end) + ")";
+  if (set.total != 0) return text.append(" of ").append(std::to_string(set.total));
+  if (!text.empty()) text.append(" and ");
+  return text.append("the last (after ").append(std::to_string(end)).append(")");
 }
 
 }  // namespace
