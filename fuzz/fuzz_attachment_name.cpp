@@ -75,6 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // A nameless leaf part of a header block: its signature's, its type's
       // or the ".bin" extension.
       fuzzing::Require(extension.size() > 1 && extension[0] == '.', "a nameless part has an extension");
+    } else if (part.form == BodyForm::kWholeInput || part.type == "application/vnd.ms-tnef") {
+      // An input that is one container as it stands (a compound file, a
+      // bare TNEF stream): found at its start, named after the input.
+      fuzzing::Require(before == 0 && !extension.empty(), "a whole input is one part from its start");
+      break;  // its body is all the rest: no other part follows
+    } else if (part.form == BodyForm::kBinHexBlock) {
+      // Its name is in its own header, read when it is written.
+      fuzzing::Require(extension == ".bin", "a BinHex block waits for its own name");
     } else {
       fuzzing::Require(part.detectedType != 0 && !extension.empty(), "a sniffed part has its type");
       char line[kLineSize];
