@@ -28,17 +28,19 @@ ondrix_package_packages=("${ondrix_try_packages[@]}" "${ondrix_desktop_packages[
 # Debian's TNEF unpacker, the second opinion the winmail.dat reader's files
 # are compared with. libgsf-1-114: the compound-file reader the .msg reader
 # loads; libemail-outlook-message-perl: msgconvert, the second opinion its
-# files are compared with. mpack: its split fragments (mpack -m) are a
-# second set the split-message tests join. openssl: signs and encrypts the
-# S/MIME mails of the tests, and reads their content back as the second
-# opinion.
+# files are compared with, with libemail-address-perl, which msgconvert
+# needs and its package only recommends. mpack: its split fragments
+# (mpack -m) are a second set the split-message tests join. openssl: signs
+# and encrypts the S/MIME mails of the tests, and reads their content back
+# as the second opinion.
 # util-linux and mount: unshare, mount and umount, for the console test that
 # unmounts the outputs' tmpfs while the program asks. zsh: the shell the zsh
 # completion is tried in (bash is always there).
 ondrix_test_packages=("${ondrix_package_packages[@]}" "${ondrix_fuzz_packages[@]}"
                       python3 coreutils googletest libgtest-dev libbenchmark-dev xvfb xauth
                       man-db groff-base desktop-file-utils shared-mime-info bindfs tnef libgsf-1-114
-                      libemail-outlook-message-perl mpack openssl util-linux mount lintian zsh macutils)
+                      libemail-outlook-message-perl libemail-address-perl mpack openssl util-linux mount
+                      lintian zsh macutils)
 
 # The Debian package behind each name the CMake files require
 # (find_package NAME or a pkg-config module).
