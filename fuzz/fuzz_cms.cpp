@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (kind != CmsResult::kSignedContent) fuzzing::Require(read == kind, "only signed-data is read further");
   fuzzing::Require(read != CmsResult::kNoLibrary, "libcrypto is at hand");
   fuzzing::Require(read == CmsResult::kSignedContent || content.empty(), "content comes only from signed-data");
-  fuzzing::Require(content.size() <= size, "the content is no longer than the blob");
+  fuzzing::Require(content.size() <= size, "the content is at most as long as the blob");
   return 0;
 }

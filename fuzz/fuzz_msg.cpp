@@ -1,7 +1,7 @@
 // The .msg reader over any bytes: as a property stream behind each header
 // size a storage may have, and as a whole compound file through libgsf and
 // the reader's walk of its storages. No crash or sanitizer report; every
-// entry read lies inside the stream, every file given is no longer than
+// entry read lies inside the stream, every file given is at most as long as
 // the file it came from (none at all when not whole), its name holds no
 // NUL, and no more files are given than the reader's limit.
 #include <cstdint>
@@ -46,7 +46,7 @@ void CheckCompoundFile(const std::uint8_t* data, std::size_t size) {
   fuzzing::Require(files.size() <= kMsgAttachmentLimit, "no more files than the limit");
   for (const TnefFile& f : files) {
     fuzzing::Require(f.name.find('\0') == std::string::npos, "a file's name holds no NUL", f.name);
-    fuzzing::Require(f.data.size() <= size, "a file is no longer than the compound file", f.name);
+    fuzzing::Require(f.data.size() <= size, "a file is at most as long as the compound file", f.name);
     fuzzing::Require(f.whole || f.data.empty(), "a file not whole has no data", f.name);
   }
 }

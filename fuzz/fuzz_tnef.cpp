@@ -42,7 +42,7 @@ void Check(const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const TnefFile& f = files[i];
     fuzzing::Require(f.name.find('\0') == std::string::npos, "a file's name holds no NUL", f.name);
-    fuzzing::Require(f.data.size() <= size, "a file is no longer than the stream");
+    fuzzing::Require(f.data.size() <= size, "a file is at most as long as the stream");
     fuzzing::Require(stream.find(f.data) != std::string_view::npos, "a file's bytes stand in the stream", f.name);
     if (!f.whole) {
       fuzzing::Require(f.data.empty(), "a cut file has no data", f.name);
@@ -50,7 +50,7 @@ void Check(const std::uint8_t* data, std::size_t size) {
     }
     total += f.data.size();
   }
-  fuzzing::Require(total <= size, "the files are no longer than the stream");
+  fuzzing::Require(total <= size, "the files together are at most as long as the stream");
 }
 
 }  // namespace

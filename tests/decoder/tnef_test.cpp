@@ -135,7 +135,7 @@ void FixChecksum(std::string& s, const Attribute& a) {
 }
 
 // What holds for whatever the reader is given: each whole file is a run of
-// the stream's bytes, all of them together no longer than it; a file not
+// the stream's bytes, all of them together at most as long as it; a file not
 // whole has no data and is the last; no name holds a NUL; and the reader
 // holds no more memory than the stream's size beside what the files need.
 void ExpectSound(const std::string& stream, TnefResult result, const std::vector<TnefFile>& files,
